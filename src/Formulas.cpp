@@ -1,0 +1,314 @@
+#include "Formulas.h"
+
+#include <tuple>
+
+#include "Error.h"
+#include "Text.h"
+
+namespace quorbel {
+
+namespace detail {
+
+void releaseNode(const Node* node) noexcept {
+  // The pending nodes of a wide tree; a chain is followed without growing it.
+  std::vector<const Node*> pending;
+  const Node* next = node;
+  while (next != nullptr || !pending.empty()) {
+    if (next == nullptr) {
+      next = pending.back();
+      pending.pop_back();
+    }
+    const Node* current = next;
+    next = nullptr;
+    // Takes the child out of its handle, so that deleting the node does not recurse into it.
+    auto drop = [&](const Formula& child) {
+      const Node* c = std::exchange(const_cast<Formula&>(child).node_, nullptr);
+      if (c == nullptr || --c->refs != 0) return;
+      if (next == nullptr) {
+        next = c;
+      } else {
+        pending.push_back(c);
+      }
+    };
+    switch (current->kind) {
+      case FormulaKind::Atom:
+        delete static_cast<const AtomNode*>(current);
+        break;
+      case FormulaKind::Bool: {
+        auto* b = static_cast<const BoolNode*>(current);
+        drop(b->left);
+        drop(b->right);
+        delete b;
+        break;
+      }
+      case FormulaKind::Neg: {
+        auto* n = static_cast<const NegNode*>(current);
+        drop(n->operand);
+        delete n;
+        break;
+      }
+      case FormulaKind::Quant: {
+        auto* q = static_cast<const QuantNode*>(current);
+        drop(q->body);
+        delete q;
+        break;
+      }
+      case FormulaKind::TrueF:
+      case FormulaKind::FalseF:
+        delete current;
+        break;
+    }
+  }
+}
+
+}  // namespace detail
+
+static_assert(sizeof(Formula) == sizeof(const detail::Node*),
+              "a handle is exactly its node pointer");
+
+Formula Atom(Var predicate, std::vector<Var> args) {
+  return Formula(new detail::AtomNode{{1, FormulaKind::Atom}, std::move(predicate),
+                                      std::move(args)});
+}
+
+Formula Bool(BoolKind kind, Formula left, Formula right) {
+  return Formula(new detail::BoolNode{{1, FormulaKind::Bool}, kind, std::move(left),
+                                      std::move(right)});
+}
+
+Formula Neg(Formula operand) {
+  return Formula(new detail::NegNode{{1, FormulaKind::Neg}, std::move(operand)});
+}
+
+Formula Quant(QuantKind kind, Var var, Formula body) {
+  return Formula(
+      new detail::QuantNode{{1, FormulaKind::Quant}, kind, std::move(var), std::move(body)});
+}
+
+Formula TrueF() { return Formula(new detail::Node{1, FormulaKind::TrueF}); }
+Formula FalseF() { return Formula(new detail::Node{1, FormulaKind::FalseF}); }
+
+bool operator==(const Formula& a, const Formula& b) {
+  std::vector<std::pair<const Formula*, const Formula*>> pending;
+  const Formula* x = &a;
+  const Formula* y = &b;
+  for (;;) {
+    bool descended = false;
+    if (!x->sameNode(*y)) {
+      if (x->kind() != y->kind()) return false;
+      switch (x->kind()) {
+        case FormulaKind::Atom:
+          if (x->predicate() != y->predicate() || x->args() != y->args()) return false;
+          break;
+        case FormulaKind::Bool:
+          if (x->boolKind() != y->boolKind()) return false;
+          pending.emplace_back(&x->left(), &y->left());
+          x = &x->right();
+          y = &y->right();
+          descended = true;
+          break;
+        case FormulaKind::Neg:
+          x = &x->operand();
+          y = &y->operand();
+          descended = true;
+          break;
+        case FormulaKind::Quant:
+          if (x->quantKind() != y->quantKind() || x->var() != y->var()) return false;
+          x = &x->body();
+          y = &y->body();
+          descended = true;
+          break;
+        case FormulaKind::TrueF:
+        case FormulaKind::FalseF:
+          break;
+      }
+    }
+    if (descended) continue;
+    if (pending.empty()) return true;
+    std::tie(x, y) = pending.back();
+    pending.pop_back();
+  }
+}
+
+bool isFirstOrderVar(const Var& v) {
+  if (v.name.empty()) throw Error("ERROR: Internal error: a symbol with an empty name");
+  std::size_t i = 0;
+  return text::isUpperOrTitle(text::nextCodePoint(v.name, i));
+}
+
+bool isInputSymbol(const Var& v) {
+  std::string_view n = v.name;
+  return n.starts_with("in_") || n.starts_with("In_");
+}
+
+Formula neg(const Formula& f) {
+  if (f.isNeg()) return f.operand();
+  return Neg(f);
+}
+
+Formula quantifyAll(QuantKind kind, const std::vector<Var>& vars, const Formula& body) {
+  Formula result = body;
+  for (auto it = vars.rbegin(); it != vars.rend(); ++it) result = Quant(kind, *it, result);
+  return result;
+}
+
+// conj and disj are defined on the list from its front, but each step depends only on the first
+// element, the length and the result for the rest, so both are computed from the back in one
+// pass, without recursion.
+Formula conj(const std::vector<Formula>& fs) {
+  std::size_t n = fs.size();
+  if (n == 0) return TrueF();
+  Formula result = fs[n - 1];
+  for (std::size_t i = n - 1; i-- > 0;) {
+    const Formula& first = fs[i];
+    bool two = n - i == 2;
+    if (first.isTrue()) {
+      // the result for the rest stands
+    } else if (first.isFalse()) {
+      result = FalseF();
+    } else if (two && fs[i + 1].isTrue()) {
+      result = first;
+    } else if (two && fs[i + 1].isFalse()) {
+      result = FalseF();
+    } else {
+      result = Bool(BoolKind::C, first, std::move(result));
+    }
+  }
+  return result;
+}
+
+Formula disj(const std::vector<Formula>& fs) {
+  std::size_t n = fs.size();
+  if (n == 0) return FalseF();
+  Formula result = fs[n - 1];
+  for (std::size_t i = n - 1; i-- > 0;) {
+    const Formula& first = fs[i];
+    bool two = n - i == 2;
+    if (first.isTrue()) {
+      result = TrueF();
+    } else if (first.isFalse()) {
+      // the result for the rest stands
+    } else if (two && fs[i + 1].isTrue()) {
+      result = TrueF();
+    } else if (two && fs[i + 1].isFalse()) {
+      result = first;
+    } else {
+      result = Bool(BoolKind::D, first, std::move(result));
+    }
+  }
+  return result;
+}
+
+Formula impl(const Formula& a, const Formula& b) { return Bool(BoolKind::D, neg(a), b); }
+
+std::string unquoteName(std::string_view s) {
+  // Quotes are single bytes that never occur inside a multi-byte character, so counting bytes
+  // decides "fewer than two characters" the same way for every name that starts with a quote.
+  if (s.size() < 2) return std::string(s);
+  char q = s.front();
+  if (q != '"' && q != '\'') return std::string(s);
+  if (s.back() == q) return std::string(s.substr(1, s.size() - 2));
+  return std::string(s.substr(1));
+}
+
+std::string showVar(const Var& v) { return unquoteName(v.name); }
+
+namespace {
+
+// How an operand is printed: bare or bracketed depends on its alternative and on where it stands.
+enum class Place { Whole, Conjunct, Disjunct, NegArg };
+
+bool bracketed(Place place, const Formula& f) {
+  switch (place) {
+    case Place::Whole:
+      return false;
+    case Place::Conjunct:
+      return !(f.isAtom() || f.isNeg() || f.isBool(BoolKind::C));
+    case Place::Disjunct:
+      return !(f.isAtom() || f.isNeg() || f.isBool(BoolKind::D));
+    case Place::NegArg:
+      return !f.isAtom();
+  }
+  return false;
+}
+
+void appendAt(std::string& out, const Formula& root, Place rootPlace) {
+  // An explicit stack of pending pieces: either a formula in its place or a fixed text.
+  struct Piece {
+    const Formula* formula;
+    Place place;
+    const char* text;
+  };
+  std::vector<Piece> pending{{&root, rootPlace, nullptr}};
+  while (!pending.empty()) {
+    Piece piece = pending.back();
+    pending.pop_back();
+    if (piece.formula == nullptr) {
+      out += piece.text;
+      continue;
+    }
+    const Formula& f = *piece.formula;
+    if (bracketed(piece.place, f)) {
+      out += "( ";
+      pending.push_back({nullptr, Place::Whole, " )"});
+      pending.push_back({&f, Place::Whole, nullptr});
+      continue;
+    }
+    switch (f.kind()) {
+      case FormulaKind::Atom: {
+        out += showVar(f.predicate());
+        out += '(';
+        bool first = true;
+        for (const Var& a : f.args()) {
+          if (!first) out += ", ";
+          first = false;
+          out += showVar(a);
+        }
+        out += ')';
+        break;
+      }
+      case FormulaKind::Bool: {
+        bool c = f.boolKind() == BoolKind::C;
+        Place operand = c ? Place::Conjunct : Place::Disjunct;
+        pending.push_back({&f.right(), operand, nullptr});
+        pending.push_back({nullptr, Place::Whole, c ? " & " : " | "});
+        pending.push_back({&f.left(), operand, nullptr});
+        break;
+      }
+      case FormulaKind::Neg:
+        out += "~ ";
+        pending.push_back({&f.operand(), Place::NegArg, nullptr});
+        break;
+      case FormulaKind::Quant:
+        out += f.quantKind() == QuantKind::A ? "! " : "? ";
+        out += showVar(f.var());
+        out += ": ";
+        pending.push_back({&f.body(), Place::Whole, nullptr});
+        break;
+      case FormulaKind::TrueF:
+        out += "true";
+        break;
+      case FormulaKind::FalseF:
+        out += "false";
+        break;
+    }
+  }
+}
+
+std::string showAt(const Formula& f, Place place) {
+  std::string out;
+  appendAt(out, f, place);
+  return out;
+}
+
+}  // namespace
+
+void appendFormula(std::string& out, const Formula& f) { appendAt(out, f, Place::Whole); }
+std::string showFormula(const Formula& f) { return showAt(f, Place::Whole); }
+std::string showParenthesized(const Formula& f) { return "( " + showFormula(f) + " )"; }
+std::string showConjunct(const Formula& f) { return showAt(f, Place::Conjunct); }
+std::string showDisjunct(const Formula& f) { return showAt(f, Place::Disjunct); }
+std::string showNegArg(const Formula& f) { return showAt(f, Place::NegArg); }
+std::string showQuantBody(const Formula& f) { return showAt(f, Place::Whole); }
+
+}  // namespace quorbel

@@ -1,0 +1,187 @@
+#pragma once
+// The formula tree: immutable nodes shared through cheap handles, structural equality, the
+// ordering and classification of names, the simplifying builders and the one textual form.
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorbel {
+
+// A symbol: predicate names, constants and variables alike, held as its UTF-8 name.
+struct Var {
+  std::string name;
+
+  Var() = default;
+  explicit Var(std::string n) : name(std::move(n)) {}
+
+  friend bool operator==(const Var&, const Var&) = default;
+  // By name, code point by code point (UTF-8 byte order is code-point order).
+  friend std::strong_ordering operator<=>(const Var& a, const Var& b) {
+    return a.name.compare(b.name) <=> 0;
+  }
+};
+
+enum class QuantKind { A, E };
+enum class BoolKind { C, D };
+
+// The six alternatives, in the order every traversal dispatches on.
+enum class FormulaKind { Atom, Bool, Neg, Quant, TrueF, FalseF };
+
+namespace detail {
+struct Node {
+  mutable std::size_t refs;
+  FormulaKind kind;
+};
+void releaseNode(const Node* node) noexcept;
+}  // namespace detail
+
+// A handle to an immutable formula node. Copying shares the node; releasing the last handle
+// frees the subtree with a worklist, so chains of any depth are torn down without recursion.
+class Formula {
+ public:
+  Formula(const Formula& other) noexcept : node_(other.node_) { ++node_->refs; }
+  Formula(Formula&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  Formula& operator=(const Formula& other) noexcept {
+    Formula copy(other);
+    std::swap(node_, copy.node_);
+    return *this;
+  }
+  Formula& operator=(Formula&& other) noexcept {
+    std::swap(node_, other.node_);
+    return *this;
+  }
+  ~Formula() {
+    if (node_ != nullptr && --node_->refs == 0) detail::releaseNode(node_);
+  }
+
+  // A moved-from handle may only be assigned to or destroyed.
+  FormulaKind kind() const noexcept { return node_->kind; }
+
+  // Atom
+  const Var& predicate() const;
+  const std::vector<Var>& args() const;
+  // Bool
+  BoolKind boolKind() const;
+  const Formula& left() const;
+  const Formula& right() const;
+  // Neg
+  const Formula& operand() const;
+  // Quant
+  QuantKind quantKind() const;
+  const Var& var() const;
+  const Formula& body() const;
+
+  bool isAtom() const noexcept { return kind() == FormulaKind::Atom; }
+  bool isBool(BoolKind k) const noexcept {
+    return kind() == FormulaKind::Bool && boolKind() == k;
+  }
+  bool isNeg() const noexcept { return kind() == FormulaKind::Neg; }
+  bool isQuant(QuantKind k) const noexcept {
+    return kind() == FormulaKind::Quant && quantKind() == k;
+  }
+  bool isTrue() const noexcept { return kind() == FormulaKind::TrueF; }
+  bool isFalse() const noexcept { return kind() == FormulaKind::FalseF; }
+
+  // Structural equality (iterative, so chains of any depth compare).
+  friend bool operator==(const Formula& a, const Formula& b);
+  // True when both handles share one node; equal formulas need not.
+  bool sameNode(const Formula& other) const noexcept { return node_ == other.node_; }
+
+ private:
+  explicit Formula(const detail::Node* node) noexcept : node_(node) {}
+  const detail::Node* node_;
+
+  friend Formula Atom(Var predicate, std::vector<Var> args);
+  friend Formula Bool(BoolKind kind, Formula left, Formula right);
+  friend Formula Neg(Formula operand);
+  friend Formula Quant(QuantKind kind, Var var, Formula body);
+  friend Formula TrueF();
+  friend Formula FalseF();
+  friend void detail::releaseNode(const detail::Node* node) noexcept;
+  friend bool operator==(const Formula& a, const Formula& b);
+};
+
+namespace detail {
+struct AtomNode : Node {
+  Var predicate;
+  std::vector<Var> args;
+};
+struct BoolNode : Node {
+  BoolKind boolKind;
+  Formula left, right;
+};
+struct NegNode : Node {
+  Formula operand;
+};
+struct QuantNode : Node {
+  QuantKind quantKind;
+  Var var;
+  Formula body;
+};
+}  // namespace detail
+
+inline const Var& Formula::predicate() const {
+  return static_cast<const detail::AtomNode*>(node_)->predicate;
+}
+inline const std::vector<Var>& Formula::args() const {
+  return static_cast<const detail::AtomNode*>(node_)->args;
+}
+inline BoolKind Formula::boolKind() const {
+  return static_cast<const detail::BoolNode*>(node_)->boolKind;
+}
+inline const Formula& Formula::left() const {
+  return static_cast<const detail::BoolNode*>(node_)->left;
+}
+inline const Formula& Formula::right() const {
+  return static_cast<const detail::BoolNode*>(node_)->right;
+}
+inline const Formula& Formula::operand() const {
+  return static_cast<const detail::NegNode*>(node_)->operand;
+}
+inline QuantKind Formula::quantKind() const {
+  return static_cast<const detail::QuantNode*>(node_)->quantKind;
+}
+inline const Var& Formula::var() const {
+  return static_cast<const detail::QuantNode*>(node_)->var;
+}
+inline const Formula& Formula::body() const {
+  return static_cast<const detail::QuantNode*>(node_)->body;
+}
+
+// Constructors, one per alternative, fields in their order.
+Formula Atom(Var predicate, std::vector<Var> args);
+Formula Bool(BoolKind kind, Formula left, Formula right);
+Formula Neg(Formula operand);
+Formula Quant(QuantKind kind, Var var, Formula body);
+Formula TrueF();
+Formula FalseF();
+
+// A name beginning with an upper-case or title-case letter is a first-order variable.
+bool isFirstOrderVar(const Var& v);
+// A name beginning "in_" or "In_" is given by the instance and may occur free.
+bool isInputSymbol(const Var& v);
+
+// Builders.
+Formula neg(const Formula& f);  // removes one negation, otherwise negates
+Formula quantifyAll(QuantKind kind, const std::vector<Var>& vars, const Formula& body);
+Formula conj(const std::vector<Formula>& fs);  // right-nested, folding constants locally
+Formula disj(const std::vector<Formula>& fs);
+Formula impl(const Formula& a, const Formula& b);  // Bool D (neg a) b
+
+// Textual form.
+std::string unquoteName(std::string_view s);
+std::string showVar(const Var& v);
+std::string showFormula(const Formula& f);
+std::string showParenthesized(const Formula& f);
+std::string showConjunct(const Formula& f);
+std::string showDisjunct(const Formula& f);
+std::string showNegArg(const Formula& f);
+std::string showQuantBody(const Formula& f);
+// Appends the textual form of f to out; what the show functions use, without copies.
+void appendFormula(std::string& out, const Formula& f);
+
+}  // namespace quorbel

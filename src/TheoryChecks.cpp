@@ -1,0 +1,8 @@
+#include "TheoryChecks.h"
+
+namespace quorbel {
+
+// Placeholder until the checks are written.
+bool checkTheory(const Formula&) { return true; }
+
+}  // namespace quorbel

@@ -1,0 +1,233 @@
+// Runs the built quorbel binary on every case under tests/cases and compares what it did with
+// what the case expects. A case is a folder holding some of:
+//   spec      the specification, copied to spec in a fresh working folder
+//   setup/    copied into the working folder first (pre-existing output files, links, ...)
+//   args      the arguments, one per line (default: "spec" and "out"); an empty file: none
+//   no-out-dir  when present, the folder out is not created before the run
+//   stdout, stderr, status   expected; missing means empty, empty and 0
+//   out/      the expected output folder, file for file and byte for byte; missing means that
+//             the output folder holds nothing after the run
+//   outdir    which folder of the working folder is compared with out/ (default "out")
+//   ignore    paths under that folder left out of the comparison, one per line
+//   modes     lines "path octal-mode" that files under that folder must have
+// The run has LC_ALL=C.UTF-8, umask 022, the working folder as current directory and no input.
+// With QUORBEL_REGENERATE=1 in the environment the expectations are written from the actual
+// run instead of compared; read the diff before committing them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::string current;
+  for (char c : text) {
+    if (c == '\n') {
+      result.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) result.push_back(current);
+  return result;
+}
+
+std::vector<fs::path> findCases() {
+  std::vector<fs::path> cases;
+  fs::path root = QUORBEL_CASES;
+  if (!fs::exists(root)) return cases;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (!it->is_directory()) continue;
+    fs::path d = it->path();
+    if (fs::exists(d / "spec") || fs::exists(d / "args")) {
+      cases.push_back(fs::relative(d, root));
+      it.disable_recursion_pending();
+    }
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+// The regular files and links below dir, by relative path, with their contents.
+std::map<std::string, std::string> tree(const fs::path& dir, const std::set<std::string>& ignore) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string rel = fs::relative(it->path(), dir).generic_string();
+    if (ignore.count(rel)) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink()) {
+      files[rel] = "<link to " + fs::read_symlink(it->path()).string() + ">";
+    } else if (it->is_regular_file()) {
+      files[rel] = readFile(it->path());
+    } else if (it->is_directory() && fs::is_empty(it->path())) {
+      files[rel + "/"] = "";
+    }
+  }
+  return files;
+}
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+Outcome run(const fs::path& work, const fs::path& capture, const std::vector<std::string>& args) {
+  fs::path outPath = capture / "stdout", errPath = capture / "stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(127);
+    umask(022);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    std::string binary = QUORBEL_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    std::string locale = "LC_ALL=C.UTF-8";
+    char* env[] = {path.data(), locale.data(), nullptr};
+    execve(binary.c_str(), argv.data(), env);
+    _exit(127);
+  }
+  Outcome o;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  o.out = readFile(outPath);
+  o.err = readFile(errPath);
+  return o;
+}
+
+class Golden : public testing::TestWithParam<fs::path> {};
+
+TEST_P(Golden, MatchesExpectation) {
+  fs::path caseDir = fs::path(QUORBEL_CASES) / GetParam();
+  auto optional = [&](const char* name, const std::string& fallback) {
+    return fs::exists(caseDir / name) ? readFile(caseDir / name) : fallback;
+  };
+
+  char workTemplate[] = "/tmp/quorbel-golden-XXXXXX";
+  ASSERT_NE(mkdtemp(workTemplate), nullptr);
+  fs::path base = workTemplate;
+  fs::path work = base / "work", capture = base / "capture";
+  fs::create_directories(work);
+  fs::create_directories(capture);
+  if (fs::exists(caseDir / "setup")) {
+    fs::copy(caseDir / "setup", work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  if (fs::exists(caseDir / "spec")) fs::copy_file(caseDir / "spec", work / "spec");
+  if (!fs::exists(caseDir / "no-out-dir") && !fs::exists(work / "out")) {
+    fs::create_directory(work / "out");
+  }
+
+  std::vector<std::string> args =
+      fs::exists(caseDir / "args") ? lines(readFile(caseDir / "args"))
+                                   : std::vector<std::string>{"spec", "out"};
+  Outcome o = run(work, capture, args);
+
+  std::vector<std::string> outdirLines = lines(optional("outdir", "out"));
+  fs::path outDir = work / (outdirLines.empty() ? "out" : outdirLines[0]);
+  std::vector<std::string> ignoreLines = lines(optional("ignore", ""));
+  std::set<std::string> ignore(ignoreLines.begin(), ignoreLines.end());
+  auto actualTree = tree(outDir, ignore);
+
+  if (getenv("QUORBEL_REGENERATE") != nullptr) {
+    auto put = [&](const char* name, const std::string& content, const std::string& fallback) {
+      if (content == fallback) {
+        fs::remove(caseDir / name);
+      } else {
+        writeFile(caseDir / name, content);
+      }
+    };
+    put("stdout", o.out, "");
+    put("stderr", o.err, "");
+    put("status", std::to_string(o.status) + "\n", "0\n");
+    fs::remove_all(caseDir / "out");
+    for (auto& [rel, content] : actualTree) {
+      if (rel.ends_with("/")) continue;
+      fs::create_directories((caseDir / "out" / rel).parent_path());
+      writeFile(caseDir / "out" / rel, content);
+    }
+  } else {
+    EXPECT_EQ(o.out, optional("stdout", "")) << "standard output";
+    EXPECT_EQ(o.err, optional("stderr", "")) << "standard error";
+    std::vector<std::string> statusLines = lines(optional("status", "0"));
+    EXPECT_EQ(o.status, std::stoi(statusLines.at(0))) << "exit status";
+    auto expectedTree = tree(caseDir / "out", {});
+    for (auto& [rel, content] : expectedTree) {
+      auto it = actualTree.find(rel);
+      if (it == actualTree.end()) {
+        ADD_FAILURE() << "missing output file " << rel;
+      } else {
+        EXPECT_EQ(it->second, content) << "output file " << rel;
+      }
+    }
+    for (auto& [rel, content] : actualTree) {
+      if (!expectedTree.count(rel)) ADD_FAILURE() << "unexpected output file " << rel;
+    }
+    for (const std::string& line : lines(optional("modes", ""))) {
+      std::istringstream fields(line);
+      std::string rel, mode;
+      fields >> rel >> mode;
+      struct stat st;
+      ASSERT_EQ(lstat((outDir / rel).c_str(), &st), 0) << rel;
+      EXPECT_EQ(st.st_mode & 07777, std::stoul(mode, nullptr, 8)) << "mode of " << rel;
+    }
+  }
+  std::error_code ignored;
+  fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(base, ignored);
+}
+
+std::string caseName(const testing::TestParamInfo<fs::path>& info) {
+  std::string name = info.param.generic_string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(findCases()), caseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "Formulas.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Error.h"
+
+namespace quorbel {
+namespace {
+
+Formula at(const std::string& p, std::vector<std::string> args = {}) {
+  std::vector<Var> vs;
+  for (auto& a : args) vs.emplace_back(a);
+  return Atom(Var(p), vs);
+}
+Formula C(Formula a, Formula b) { return Bool(BoolKind::C, a, b); }
+Formula D(Formula a, Formula b) { return Bool(BoolKind::D, a, b); }
+Formula A(const std::string& v, Formula b) { return Quant(QuantKind::A, Var(v), b); }
+Formula E(const std::string& v, Formula b) { return Quant(QuantKind::E, Var(v), b); }
+
+TEST(FormulaEquality, IsStructural) {
+  Formula a = at("a"), b = at("b");
+  struct Row {
+    Formula x, y;
+    bool equal;
+  } rows[] = {
+      {at("p"), at("p"), true},
+      {at("p"), at("p", {"x"}), false},
+      {at("p"), at("P"), false},
+      {C(a, b), C(at("a"), at("b")), true},
+      {C(a, b), D(a, b), false},
+      {C(a, b), C(b, a), false},
+      {C(C(a, b), at("c")), C(a, C(b, at("c"))), false},
+      {A("x", a), E("x", a), false},
+      {A("x", a), A("y", a), false},
+      {TrueF(), TrueF(), true},
+      {TrueF(), FalseF(), false},
+      {Neg(TrueF()), FalseF(), false},
+      {Neg(at("p", {"X"})), Neg(at("p", {"X"})), true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.x == r.y, r.equal) << showFormula(r.x) << " vs " << showFormula(r.y);
+  }
+}
+
+TEST(VarOrdering, ComparesNamesByCodePoint) {
+  EXPECT_LT(Var("B"), Var("a"));
+  EXPECT_LT(Var("ab"), Var("abc"));
+  EXPECT_LT(Var("abc"), Var("b"));
+  EXPECT_FALSE(Var("a") < Var("a"));
+  EXPECT_LT(Var("z"), Var("\xC3\xA9"));  // U+00E9 after ASCII
+  EXPECT_EQ(Var("p"), Var("p"));
+  EXPECT_NE(Var("p"), Var("P"));
+}
+
+TEST(NamePredicates, ClassifyByName) {
+  struct Row {
+    const char* name;
+    bool firstOrder, input;
+  } rows[] = {
+      {"X", true, false},           {"Xs", true, false},         {"x", false, false},
+      {"x1", false, false},         {"p", false, false},         {"\xCE\x94x", true, false},
+      {"\xCE\xB4x", false, false},  {"\xC7\x85", true, false},   {"in_p", false, true},
+      {"In_p", true, true},         {"IN_p", true, false},       {"iN_p", false, false},
+      {"in", false, false},         {"inp", false, false},       {"in_", false, true},
+      {"hv_0_in_p", false, false},  {"In_X", true, true},        {"1x", false, false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(isFirstOrderVar(Var(r.name)), r.firstOrder) << r.name;
+    EXPECT_EQ(isInputSymbol(Var(r.name)), r.input) << r.name;
+  }
+  EXPECT_THROW(isFirstOrderVar(Var("")), Error);
+}
+
+TEST(Builders, ConjAndDisjFoldConstantsLocally) {
+  Formula a = at("a"), b = at("b"), c = at("c"), T = TrueF(), F = FalseF();
+  struct Row {
+    Formula got, want;
+  } rows[] = {
+      {conj({}), T},
+      {disj({}), F},
+      {conj({F}), F},
+      {disj({T}), T},
+      {conj({T, F}), F},
+      {conj({F, a}), F},
+      {conj({a, T}), a},
+      {conj({a, F}), F},
+      {disj({F, T}), T},
+      {disj({T, a}), T},
+      {disj({a, F}), a},
+      {disj({a, T}), T},
+      {conj({a, F, b}), C(a, F)},
+      {conj({a, b, F}), C(a, F)},
+      {conj({a, T, b}), C(a, b)},
+      {conj({a, T, T}), C(a, T)},
+      {disj({a, T, b}), D(a, T)},
+      {disj({a, F, b}), D(a, b)},
+      {disj({a, b, F}), D(a, b)},
+      {disj({a, F, F}), D(a, F)},
+      {conj({a, b, c}), C(a, C(b, c))},
+      {conj({C(a, T), b}), C(C(a, T), b)},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << showFormula(r.got);
+  EXPECT_EQ(showFormula(conj({at("p"), at("q"), at("r")})), "p() & q() & r()");
+}
+
+TEST(Builders, NegQuantifyAllImpl) {
+  Formula p = at("p"), b = at("b");
+  EXPECT_EQ(neg(Neg(Neg(p))), Neg(p));
+  EXPECT_EQ(neg(p), Neg(p));
+  EXPECT_EQ(neg(TrueF()), Neg(TrueF()));
+  EXPECT_EQ(quantifyAll(QuantKind::A, {}, b), b);
+  EXPECT_EQ(quantifyAll(QuantKind::E, {Var("x"), Var("y")}, b), E("x", E("y", b)));
+  EXPECT_EQ(impl(Neg(p), b), D(p, b));
+  EXPECT_EQ(impl(TrueF(), b), D(Neg(TrueF()), b));
+}
+
+TEST(TextualForm, PrintsOperandsBareOrBracketed) {
+  struct Row {
+    Formula f;
+    const char* text;
+  } rows[] = {
+      {at("p"), "p()"},
+      {at("edge", {"X", "Y"}), "edge(X, Y)"},
+      {C(at("p", {"X"}), C(at("q"), at("r"))), "p(X) & q() & r()"},
+      {C(D(at("p"), at("q")), Neg(at("r"))), "( p() | q() ) & ~ r()"},
+      {D(C(at("p"), at("q")), at("r")), "( p() & q() ) | r()"},
+      {Neg(Neg(at("p"))), "~ ( ~ p() )"},
+      {Neg(C(at("p"), at("q"))), "~ ( p() & q() )"},
+      {A("X", E("Y", D(at("p", {"X", "Y"}), Neg(at("q", {"Y"}))))),
+       "! X: ? Y: p(X, Y) | ~ q(Y)"},
+      {D(E("P", at("P")), TrueF()), "( ? P: P() ) | ( true )"},
+      {Neg(TrueF()), "~ ( true )"},
+      {C(TrueF(), FalseF()), "( true ) & ( false )"},
+      {TrueF(), "true"},
+      {C(C(at("a"), at("b")), at("c")), "a() & b() & c()"},
+      {Neg(A("X", at("p", {"X"}))), "~ ( ! X: p(X) )"},
+      {at("\"q\"", {"'a'"}), "q(a)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(showFormula(r.f), r.text);
+  EXPECT_EQ(showParenthesized(at("p")), "( p() )");
+  EXPECT_EQ(showConjunct(D(at("p"), at("q"))), "( p() | q() )");
+  EXPECT_EQ(showDisjunct(D(at("p"), at("q"))), "p() | q()");
+  EXPECT_EQ(showNegArg(Neg(at("p"))), "( ~ p() )");
+  EXPECT_EQ(showQuantBody(C(at("p"), at("q"))), "p() & q()");
+}
+
+TEST(TextualForm, UnquoteName) {
+  EXPECT_EQ(unquoteName("\""), "\"");
+  EXPECT_EQ(unquoteName("\"\""), "");
+  EXPECT_EQ(unquoteName("'abc'"), "abc");
+  EXPECT_EQ(unquoteName("\"abc'"), "abc'");
+  EXPECT_EQ(unquoteName("'abc"), "abc");
+  EXPECT_EQ(unquoteName("p"), "p");
+  EXPECT_EQ(unquoteName("p'"), "p'");
+  EXPECT_EQ(showVar(Var("\"x\"")), "x");
+}
+
+TEST(Scale, MillionElementChainIsBuiltComparedPrintedAndReleased) {
+  constexpr int n = 1000000;
+  auto start = std::chrono::steady_clock::now();
+  std::vector<Formula> atoms;
+  atoms.reserve(n);
+  for (int i = 0; i < n; ++i) atoms.push_back(at("p", {"X"}));
+  Formula chain = conj(atoms);
+  Formula again = conj(atoms);
+  atoms.clear();
+  EXPECT_EQ(chain, again);
+  std::string text = showFormula(chain);
+  EXPECT_EQ(text.size(), std::size_t{n} * 4 + std::size_t{n - 1} * 3);
+  // A deep left-nested chain and a deep negation chain release without recursion too.
+  Formula left = at("a");
+  Formula negs = at("a");
+  for (int i = 0; i < n; ++i) {
+    left = C(left, at("b"));
+    negs = Neg(negs);
+  }
+  EXPECT_FALSE(left == chain);
+  std::string negText = showFormula(negs);
+  EXPECT_EQ(negText.substr(0, 6), "~ ( ~ ");
+  chain = TrueF();
+  again = TrueF();
+  left = TrueF();
+  negs = TrueF();
+  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 30.0);
+}
+
+}  // namespace
+}  // namespace quorbel
