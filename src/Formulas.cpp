@@ -152,52 +152,42 @@ Formula quantifyAll(QuantKind kind, const std::vector<Var>& vars, const Formula&
   return result;
 }
 
-// conj and disj are defined on the list from its front, but each step depends only on the first
-// element, the length and the result for the rest, so both are computed from the back in one
-// pass, without recursion.
-Formula conj(const std::vector<Formula>& fs) {
+// conj and disj are duals: each has a unit (TrueF for conj), which vanishes, and an absorbing
+// constant, which decides. Both are defined on the list from its front, but each step depends only
+// on the first element, the length and the result for the rest, so they are computed from the
+// back in one pass, without recursion.
+namespace {
+
+Formula chain(const std::vector<Formula>& fs, BoolKind kind) {
+  bool isConj = kind == BoolKind::C;
+  auto isUnit = [&](const Formula& f) { return isConj ? f.isTrue() : f.isFalse(); };
+  auto isAbsorbing = [&](const Formula& f) { return isConj ? f.isFalse() : f.isTrue(); };
+  auto absorbing = [&] { return isConj ? FalseF() : TrueF(); };
   std::size_t n = fs.size();
-  if (n == 0) return TrueF();
+  if (n == 0) return isConj ? TrueF() : FalseF();
   Formula result = fs[n - 1];
   for (std::size_t i = n - 1; i-- > 0;) {
     const Formula& first = fs[i];
     bool two = n - i == 2;
-    if (first.isTrue()) {
+    if (isUnit(first)) {
       // the result for the rest stands
-    } else if (first.isFalse()) {
-      result = FalseF();
-    } else if (two && fs[i + 1].isTrue()) {
+    } else if (isAbsorbing(first)) {
+      result = absorbing();
+    } else if (two && isUnit(fs[i + 1])) {
       result = first;
-    } else if (two && fs[i + 1].isFalse()) {
-      result = FalseF();
+    } else if (two && isAbsorbing(fs[i + 1])) {
+      result = absorbing();
     } else {
-      result = Bool(BoolKind::C, first, std::move(result));
+      result = Bool(kind, first, std::move(result));
     }
   }
   return result;
 }
 
-Formula disj(const std::vector<Formula>& fs) {
-  std::size_t n = fs.size();
-  if (n == 0) return FalseF();
-  Formula result = fs[n - 1];
-  for (std::size_t i = n - 1; i-- > 0;) {
-    const Formula& first = fs[i];
-    bool two = n - i == 2;
-    if (first.isTrue()) {
-      result = TrueF();
-    } else if (first.isFalse()) {
-      // the result for the rest stands
-    } else if (two && fs[i + 1].isTrue()) {
-      result = TrueF();
-    } else if (two && fs[i + 1].isFalse()) {
-      result = first;
-    } else {
-      result = Bool(BoolKind::D, first, std::move(result));
-    }
-  }
-  return result;
-}
+}  // namespace
+
+Formula conj(const std::vector<Formula>& fs) { return chain(fs, BoolKind::C); }
+Formula disj(const std::vector<Formula>& fs) { return chain(fs, BoolKind::D); }
 
 Formula impl(const Formula& a, const Formula& b) { return Bool(BoolKind::D, neg(a), b); }
 
