@@ -14,32 +14,25 @@
 // With QUORBEL_REGENERATE=1 in the environment the expectations are written from the actual
 // run instead of compared; read the diff before committing them.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quorbel::testing_support::Outcome;
+using quorbel::testing_support::readFile;
 
 void writeFile(const fs::path& p, const std::string& content) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -100,44 +93,6 @@ std::map<std::string, std::string> tree(const fs::path& dir, const std::set<std:
   return files;
 }
 
-struct Outcome {
-  std::string out, err;
-  int status = -1;
-};
-
-Outcome run(const fs::path& work, const fs::path& capture, const std::vector<std::string>& args) {
-  fs::path outPath = capture / "stdout", errPath = capture / "stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(127);
-    umask(022);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    std::string binary = QUORBEL_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    std::string locale = "LC_ALL=C.UTF-8";
-    char* env[] = {path.data(), locale.data(), nullptr};
-    execve(binary.c_str(), argv.data(), env);
-    _exit(127);
-  }
-  Outcome o;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  o.out = readFile(outPath);
-  o.err = readFile(errPath);
-  return o;
-}
-
 class Golden : public testing::TestWithParam<fs::path> {};
 
 TEST_P(Golden, MatchesExpectation) {
@@ -146,9 +101,9 @@ TEST_P(Golden, MatchesExpectation) {
     return fs::exists(caseDir / name) ? readFile(caseDir / name) : fallback;
   };
 
-  char workTemplate[] = "/tmp/quorbel-golden-XXXXXX";
-  ASSERT_NE(mkdtemp(workTemplate), nullptr);
-  fs::path base = workTemplate;
+  quorbel::testing_support::TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const fs::path& base = temp.path();
   fs::path work = base / "work", capture = base / "capture";
   fs::create_directories(work);
   fs::create_directories(capture);
@@ -163,7 +118,9 @@ TEST_P(Golden, MatchesExpectation) {
   std::vector<std::string> args =
       fs::exists(caseDir / "args") ? lines(readFile(caseDir / "args"))
                                    : std::vector<std::string>{"spec", "out"};
-  Outcome o = run(work, capture, args);
+  std::vector<std::string> command{QUORBEL_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  Outcome o = quorbel::testing_support::runCommand(work, capture, command);
 
   std::vector<std::string> outdirLines = lines(optional("outdir", "out"));
   fs::path outDir = work / (outdirLines.empty() ? "out" : outdirLines[0]);
@@ -214,9 +171,6 @@ TEST_P(Golden, MatchesExpectation) {
       EXPECT_EQ(st.st_mode & 07777, std::stoul(mode, nullptr, 8)) << "mode of " << rel;
     }
   }
-  std::error_code ignored;
-  fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(base, ignored);
 }
 
 std::string caseName(const testing::TestParamInfo<fs::path>& info) {
