@@ -1,8 +1,145 @@
 #include "TheoryChecks.h"
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "Error.h"
+#include "Stack.h"
+
 namespace quorbel {
 
-// Placeholder until the checks are written.
-bool checkTheory(const Formula&) { return true; }
+namespace {
+
+// The variables of the quantifiers enclosing the position. Only membership is ever asked, so a
+// count per name, raised on entering a quantifier's body and lowered on leaving it, serves at
+// constant cost per step.
+class BoundSet {
+ public:
+  bool contains(const Var& v) const {
+    auto it = counts_.find(v.name);
+    return it != counts_.end();
+  }
+  void add(const Var& v) { ++counts_[v.name]; }
+  // Renamed variables are all different, so names that leave scope are dropped to keep the
+  // table as small as the nesting.
+  void remove(const Var& v) {
+    auto it = counts_.find(v.name);
+    if (--it->second == 0) counts_.erase(it);
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> counts_;
+};
+
+bool checkSymbolBound(const BoundSet& bound, const Var& symbol) {
+  if (bound.contains(symbol) || isInputSymbol(symbol)) return true;
+  throw Error("Free occurence of symbol " + showVar(symbol));
+}
+
+bool checkBoundSymbols(const Formula& f, BoundSet& bound) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      checkSymbolBound(bound, f.predicate());
+      for (const Var& a : f.args()) checkSymbolBound(bound, a);
+      return true;
+    case FormulaKind::Bool:
+      return checkBoundSymbols(f.left(), bound) && checkBoundSymbols(f.right(), bound);
+    case FormulaKind::Neg:
+      return checkBoundSymbols(f.operand(), bound);
+    case FormulaKind::Quant:
+      bound.add(f.var());
+      checkBoundSymbols(f.body(), bound);
+      bound.remove(f.var());
+      return true;
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return true;
+  }
+  return true;
+}
+
+bool isSecondOrderQuant(const Formula& f) {
+  return f.kind() == FormulaKind::Quant && !isFirstOrderVar(f.var());
+}
+
+bool checkConjunctiveContext(const Formula& f);
+
+bool checkNoSOQuant(const Formula& f) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      return true;
+    case FormulaKind::Bool:
+      return checkNoSOQuant(f.left()) && checkNoSOQuant(f.right());
+    case FormulaKind::Neg:
+      return checkNoSOQuant(f.operand());
+    case FormulaKind::Quant:
+      if (!isFirstOrderVar(f.var())) {
+        throw Error("Quantification over variable " + showVar(f.var()) +
+                    "does not occur in a conjunctive context in upper level");
+      }
+      return checkNoSOQuant(f.body());
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return true;
+  }
+  return true;
+}
+
+bool checkConjunctiveContext(const Formula& f) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Bool:
+      if (f.boolKind() == BoolKind::C) {
+        return checkConjunctiveContext(f.left()) && checkConjunctiveContext(f.right());
+      }
+      return checkNoSOQuant(f);
+    case FormulaKind::Neg: {
+      const Formula& g = f.operand();
+      if (!g.isQuant(QuantKind::E)) return checkNoSOQuant(f);
+      // A negated second-order existential opens a nested level.
+      if (!isFirstOrderVar(g.var())) return checkUpperLevel(g.body());
+      return checkNoSOQuant(g.body());
+    }
+    case FormulaKind::Atom:
+    case FormulaKind::Quant:
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return checkNoSOQuant(f);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool checkUpperLevel(const Formula& f) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Quant:
+      if (f.quantKind() == QuantKind::A) return checkConjunctiveContext(f);
+      // The level's existential prefix: any number of second-order ones, then at most one
+      // first-order one.
+      if (isSecondOrderQuant(f)) return checkUpperLevel(f.body());
+      return checkConjunctiveContext(f.body());
+    case FormulaKind::Atom:
+    case FormulaKind::Bool:
+    case FormulaKind::Neg:
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return checkConjunctiveContext(f);
+  }
+  return true;
+}
+
+bool checkNoFreeSymbols(const Formula& theory) {
+  BoundSet bound;
+  return checkBoundSymbols(theory, bound);
+}
+
+bool checkTheory(const Formula& theory) {
+  return checkNoFreeSymbols(theory) && checkUpperLevel(theory);
+}
 
 }  // namespace quorbel

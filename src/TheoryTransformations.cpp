@@ -1,12 +1,565 @@
 #include "TheoryTransformations.h"
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Error.h"
+#include "Stack.h"
+
 namespace quorbel {
 
-// Placeholders until the transformations are written.
-Formula transformTheory(const Formula& theory) { return theory; }
-Formula normalize(const Formula& f) { return f; }
-Formula applyLevelRenaming(const Formula& theory) { return theory; }
+namespace {
+
+bool isSecondOrderExists(const Formula& f) {
+  return f.isQuant(QuantKind::E) && !isFirstOrderVar(f.var());
+}
+
+// Rebuilders that hand back the original node when nothing below it changed, so that unchanged
+// subtrees stay shared instead of being copied.
+Formula withOperands(const Formula& f, const Formula& l, const Formula& r) {
+  if (l.sameNode(f.left()) && r.sameNode(f.right())) return f;
+  return Bool(f.boolKind(), l, r);
+}
+Formula withOperand(const Formula& f, const Formula& x) {
+  if (x.sameNode(f.operand())) return f;
+  return Neg(x);
+}
+Formula withBody(const Formula& f, const Formula& b) {
+  if (b.sameNode(f.body())) return f;
+  return Quant(f.quantKind(), f.var(), b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Negation normal form
+
+namespace {
+
+// nnf of the negation f, by what it negates.
+Formula nnfNegation(const Formula& f) {
+  checkStack();
+  const Formula& x = f.operand();
+  switch (x.kind()) {
+    case FormulaKind::Atom:
+      return f;
+    case FormulaKind::Bool: {
+      BoolKind dual = x.boolKind() == BoolKind::C ? BoolKind::D : BoolKind::C;
+      return Bool(dual, nnf(Neg(x.left())), nnf(Neg(x.right())));
+    }
+    case FormulaKind::Neg:
+      return nnf(x.operand());
+    case FormulaKind::Quant:
+      if (x.quantKind() == QuantKind::A) return Quant(QuantKind::E, x.var(), nnf(Neg(x.body())));
+      if (isFirstOrderVar(x.var())) return Quant(QuantKind::A, x.var(), nnf(Neg(x.body())));
+      return withOperand(f, withBody(x, nnf(x.body())));
+    case FormulaKind::TrueF:
+      return FalseF();
+    case FormulaKind::FalseF:
+      return TrueF();
+  }
+  return f;
+}
+
+}  // namespace
+
+Formula nnf(const Formula& f) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      return f;
+    case FormulaKind::Bool:
+      return withOperands(f, nnf(f.left()), nnf(f.right()));
+    case FormulaKind::Neg:
+      return nnfNegation(f);
+    case FormulaKind::Quant:
+      if (f.quantKind() == QuantKind::E || isFirstOrderVar(f.var())) {
+        return withBody(f, nnf(f.body()));
+      }
+      return Neg(Quant(QuantKind::E, f.var(), nnf(Neg(f.body()))));
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return f;
+  }
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two pulling steps, as rule tables. The recursive call of a rule is on the node the rule
+// builds, directly below the pulled quantifier, so the recursion is a loop that collects the
+// pulled variables and nests them around what is left, the first pulled outermost.
+
+Formula pullSOExistsStep(const Formula& f) {
+  std::vector<Var> pulled;
+  Formula cur = f;
+  for (bool again = true; again;) {
+    again = false;
+    switch (cur.kind()) {
+      case FormulaKind::Bool: {
+        BoolKind k = cur.boolKind();
+        Formula l = cur.left();
+        Formula r = cur.right();
+        if (isSecondOrderExists(l)) {
+          pulled.push_back(l.var());
+          cur = Bool(k, l.body(), r);
+          again = true;
+        } else if (l.isQuant(QuantKind::E)) {
+          // a first-order existential on the left: the right operand is not examined
+        } else if (isSecondOrderExists(r)) {
+          pulled.push_back(r.var());
+          cur = Bool(k, r.body(), l);
+          again = true;
+        } else if (r.isQuant(QuantKind::E)) {
+          cur = Bool(k, r, l);
+        }
+        break;
+      }
+      case FormulaKind::Quant:
+        if (cur.isQuant(QuantKind::E) && isFirstOrderVar(cur.var()) &&
+            isSecondOrderExists(cur.body())) {
+          Formula inner = cur.body();
+          pulled.push_back(inner.var());
+          cur = Quant(QuantKind::E, cur.var(), inner.body());
+          again = true;
+        }
+        break;
+      case FormulaKind::Atom:
+      case FormulaKind::Neg:
+      case FormulaKind::TrueF:
+      case FormulaKind::FalseF:
+        break;
+    }
+  }
+  return quantifyAll(QuantKind::E, pulled, cur);
+}
+
+Formula pullForallStep(const Formula& f) {
+  std::vector<Var> pulled;
+  Formula cur = f;
+  while (cur.isBool(BoolKind::D)) {
+    Formula l = cur.left();
+    Formula r = cur.right();
+    if (l.isQuant(QuantKind::A)) {
+      pulled.push_back(l.var());
+      cur = Bool(BoolKind::D, l.body(), r);
+    } else if (r.isQuant(QuantKind::A)) {
+      pulled.push_back(r.var());
+      cur = Bool(BoolKind::D, l, r.body());
+    } else {
+      break;
+    }
+  }
+  return quantifyAll(QuantKind::A, pulled, cur);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bottom-up traversals.
+//
+// Applied literally, a step re-nests every quantifier it pulls, and a quantifier pulled at one
+// node is pulled again at every node above it: a chain of n conjuncts that each open their own
+// second-order prefix would cost n*n. The traversals therefore keep, for the formula processed
+// so far, its leading quantifiers of the pulled kind apart from the rest (the matrix), as a list
+// that joins others in constant time; the quantifier nodes are built once, where a list stops
+// moving. Unfolding the step's rules on such split operands gives the cases below, each with
+// the same result as the literal step.
+
+namespace {
+
+// The leading quantifiers of one kind, outermost first, as lists that are consumed where they
+// are used; all of one traversal's lists live in one pool.
+class PrefixPool {
+ public:
+  struct List {
+    std::size_t head = kNone;
+    std::size_t tail = kNone;
+    bool empty() const { return head == kNone; }
+  };
+
+  explicit PrefixPool(QuantKind kind) : kind_(kind) {}
+
+  List prepend(const Var& v, List rest) {
+    entries_.push_back({v, rest.head});
+    std::size_t at = entries_.size() - 1;
+    return {at, rest.empty() ? at : rest.tail};
+  }
+
+  List concat(List a, List b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    entries_[a.tail].next = b.head;
+    return {a.head, b.tail};
+  }
+
+  // The quantifiers of the list nested around the matrix.
+  Formula wrap(List prefix, Formula matrix) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = prefix.head; i != kNone; i = entries_[i].next) order.push_back(i);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      matrix = Quant(kind_, entries_[*it].var, std::move(matrix));
+    }
+    return matrix;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Entry {
+    Var var;
+    std::size_t next;
+  };
+  QuantKind kind_;
+  std::vector<Entry> entries_;
+};
+
+// A processed formula: the quantifiers of its prefix nested around its matrix. The matrix does
+// not begin with a quantifier that belongs in the prefix.
+struct Split {
+  PrefixPool::List prefix;
+  Formula matrix;
+};
+
+Formula wrap(PrefixPool& pool, Split s) { return pool.wrap(s.prefix, std::move(s.matrix)); }
+
+// The prefix is the leading second-order existentials.
+Split pullSOExistsSplit(const Formula& f, PrefixPool& pool) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      return {{}, f};
+    case FormulaKind::Bool: {
+      BoolKind k = f.boolKind();
+      Split l = pullSOExistsSplit(f.left(), pool);
+      Split r = pullSOExistsSplit(f.right(), pool);
+      // The left prefix moves out first, one quantifier at a time. Then a first-order
+      // existential on the left ends the step with the right operand untouched.
+      if (l.matrix.isQuant(QuantKind::E)) {
+        return {l.prefix, Bool(k, l.matrix, wrap(pool, r))};
+      }
+      // The right prefix follows, which exchanges the operands; the step ends at the matrices.
+      if (!r.prefix.empty()) return {pool.concat(l.prefix, r.prefix), Bool(k, r.matrix, l.matrix)};
+      // A first-order existential on the right is moved to the left.
+      if (r.matrix.isQuant(QuantKind::E)) return {l.prefix, Bool(k, r.matrix, l.matrix)};
+      return {l.prefix, withOperands(f, l.matrix, r.matrix)};
+    }
+    case FormulaKind::Neg:
+      return {{}, withOperand(f, wrap(pool, pullSOExistsSplit(f.operand(), pool)))};
+    case FormulaKind::Quant: {
+      Split b = pullSOExistsSplit(f.body(), pool);
+      if (f.quantKind() == QuantKind::A) return {{}, withBody(f, wrap(pool, b))};
+      // A second-order existential stays where it is and so joins the prefix of its body.
+      if (!isFirstOrderVar(f.var())) return {pool.prepend(f.var(), b.prefix), b.matrix};
+      // A first-order existential lets its body's prefix move above it.
+      return {b.prefix, withBody(f, b.matrix)};
+    }
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return {{}, f};
+  }
+  return {{}, f};
+}
+
+// The prefix is the leading universals.
+Split pullForallSplit(const Formula& f, PrefixPool& pool) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      return {{}, f};
+    case FormulaKind::Bool: {
+      Split l = pullForallSplit(f.left(), pool);
+      Split r = pullForallSplit(f.right(), pool);
+      if (f.boolKind() == BoolKind::C) {
+        return {{}, withOperands(f, wrap(pool, l), wrap(pool, r))};
+      }
+      // Out of a disjunction: the left operand's universals, then the right operand's.
+      return {pool.concat(l.prefix, r.prefix), withOperands(f, l.matrix, r.matrix)};
+    }
+    case FormulaKind::Neg:
+      return {{}, withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool)))};
+    case FormulaKind::Quant: {
+      Split b = pullForallSplit(f.body(), pool);
+      if (f.quantKind() == QuantKind::A) return {pool.prepend(f.var(), b.prefix), b.matrix};
+      return {{}, withBody(f, wrap(pool, b))};
+    }
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return {{}, f};
+  }
+  return {{}, f};
+}
+
+}  // namespace
+
+Formula pullSOExists(const Formula& f) {
+  PrefixPool pool(QuantKind::E);
+  return wrap(pool, pullSOExistsSplit(f, pool));
+}
+
+Formula pullForall(const Formula& f) {
+  PrefixPool pool(QuantKind::A);
+  return wrap(pool, pullForallSplit(f, pool));
+}
+
+Formula prenexSO(const Formula& f) { return pullSOExists(nnf(f)); }
+
+Formula normalize(const Formula& f) { return pullForall(prenexSO(f)); }
+
+// ---------------------------------------------------------------------------------------------
+// Bound-symbol renaming
+
+namespace {
+
+// The renaming counter, threaded through one renaming.
+struct Counter {
+  std::size_t value = 0;
+};
+
+// Runs a computation that threads the counter, starting it at 0.
+template <class Computation>
+auto runCounter(Computation&& computation) {
+  Counter counter;
+  return computation(counter);
+}
+
+std::size_t fresh(Counter& counter) { return counter.value++; }
+
+const char* freshPrefix(const Var& old) { return isFirstOrderVar(old) ? "FO_" : "hv_"; }
+
+// Old name to new name, innermost quantifier first. Each old name has a stack of the new names
+// of the quantifiers over it that enclose the current position, so a lookup costs the same at
+// any depth; a quantifier pushes on entering its body and pops on leaving it.
+class NameMap {
+ public:
+  const std::string& operator()(const std::string& name) const {
+    auto it = bound_.find(name);
+    if (it == bound_.end()) return name;
+    return it->second.back();
+  }
+  void bind(const std::string& old, std::string renamed) {
+    bound_[old].push_back(std::move(renamed));
+  }
+  void unbind(const std::string& old) {
+    auto it = bound_.find(old);
+    it->second.pop_back();
+    if (it->second.empty()) bound_.erase(it);
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<std::string>> bound_;
+};
+
+Var renameVar(const NameMap& m, const Var& v) { return Var(m(v.name)); }
+
+Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom: {
+      std::vector<Var> args;
+      args.reserve(f.args().size());
+      for (const Var& a : f.args()) args.push_back(renameVar(m, a));
+      return Atom(renameVar(m, f.predicate()), std::move(args));
+    }
+    case FormulaKind::Bool: {
+      // The left operand's quantifiers draw their numbers first.
+      Formula l = renameBound(f.left(), m, counter);
+      Formula r = renameBound(f.right(), m, counter);
+      return Bool(f.boolKind(), std::move(l), std::move(r));
+    }
+    case FormulaKind::Neg:
+      return Neg(renameBound(f.operand(), m, counter));
+    case FormulaKind::Quant: {
+      const std::string& old = f.var().name;
+      std::string renamed = freshPrefix(f.var());
+      renamed += std::to_string(fresh(counter));
+      renamed += '_';
+      renamed += old;
+      Var v(renamed);
+      m.bind(old, std::move(renamed));
+      Formula body = renameBound(f.body(), m, counter);
+      m.unbind(old);
+      return Quant(f.quantKind(), std::move(v), std::move(body));
+    }
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return f;
+  }
+  return f;
+}
+
+Formula renameBoundTop(const Formula& f, Counter& counter) {
+  NameMap identity;
+  return renameBound(f, identity, counter);
+}
+
+}  // namespace
+
+Formula renameVariables(const Formula& f) {
+  return runCounter([&](Counter& counter) { return renameBoundTop(f, counter); });
+}
+
+Formula transformTheory(const Formula& theory) { return normalize(renameVariables(theory)); }
+
+// ---------------------------------------------------------------------------------------------
+// Level renaming
+//
+// A nested level's two renamings are layers over the enclosing level's: renameHere =
+// ctRenaming(vs, here'), renameOpposite = ptRenaming(vs, opposite'), with vs the enclosing
+// level's second-order variables and here', opposite' its renamings after the swap that enters
+// the level. Built literally, a lookup walks one layer per enclosing level. The state below
+// answers the same lookups in constant time:
+//  - The layer that decides for a name x is the one of the innermost enclosing level whose list
+//    holds x, the same for both renamings. Per name, the levels that list it are kept on a stack
+//    (levels only deepen along a path), so that level is the top one, or the one below it when
+//    the top is the current level, whose own list is no layer yet.
+//  - Each layer is a "_ct" layer in renameHere and a "_pt" layer in renameOpposite when it is
+//    made, and every swap exchanges the two renamings whole. So for the layer made on entering
+//    level k+1, renameHere gives "_ct" exactly when the swaps made since then cancel out, that
+//    is when the polarity (the parity of all swaps in effect) equals the polarity that level
+//    k+1 was opened at.
+// Swaps and scope changes are undone in the rule that makes them, so the polarity at a position
+// depends only on the path to it, as the layered renamings do.
+
 Var ptVar(const Var& v) { return Var(v.name + "_pt"); }
 Var ctVar(const Var& v) { return Var(v.name + "_ct"); }
+
+namespace {
+
+struct Scope {
+  // This level's second-order variables whose existentials enclose the position, newest last.
+  std::vector<Var> scopeVars;
+  // The parity of the swaps in effect; which of the two renamings is applied to atoms.
+  bool polarity = false;
+  // The polarity right after this level was entered.
+  bool openedPolarity = false;
+};
+
+struct ScopeState {
+  Scope current;
+  // The scopes of the enclosing levels, outermost first: savedScopes[k] belongs to level k.
+  std::vector<Scope> savedScopes;
+  // Per name, the levels whose scopeVars hold it on the current path, innermost last, each with
+  // how often it is held there.
+  struct Listing {
+    std::size_t level;
+    std::size_t count;
+  };
+  std::unordered_map<std::string, std::vector<Listing>> listedIn;
+};
+
+std::size_t currentLevel(const ScopeState& s) { return s.savedScopes.size(); }
+
+const Scope& scopeOfLevel(const ScopeState& s, std::size_t level) {
+  return level == currentLevel(s) ? s.current : s.savedScopes[level];
+}
+
+Var currentRename(const ScopeState& s, const Var& x) {
+  auto it = s.listedIn.find(x.name);
+  if (it == s.listedIn.end()) return x;
+  const std::vector<ScopeState::Listing>& levels = it->second;
+  std::size_t n = levels.size();
+  if (n > 0 && levels[n - 1].level == currentLevel(s)) --n;
+  if (n == 0) return x;
+  const Scope& below = scopeOfLevel(s, levels[n - 1].level + 1);
+  return s.current.polarity == below.openedPolarity ? ctVar(x) : ptVar(x);
+}
+
+void pushScopeVar(ScopeState& s, const Var& v) {
+  s.current.scopeVars.push_back(v);
+  std::vector<ScopeState::Listing>& levels = s.listedIn[v.name];
+  if (!levels.empty() && levels.back().level == currentLevel(s)) {
+    ++levels.back().count;
+  } else {
+    levels.push_back({currentLevel(s), 1});
+  }
+}
+
+void popScopeVar(ScopeState& s) {
+  auto it = s.listedIn.find(s.current.scopeVars.back().name);
+  std::vector<ScopeState::Listing>& levels = it->second;
+  if (--levels.back().count == 0) levels.pop_back();
+  // Bound names are all different after renaming: drop the ones out of scope.
+  if (levels.empty()) s.listedIn.erase(it);
+  s.current.scopeVars.pop_back();
+}
+
+void swapRenamings(ScopeState& s) { s.current.polarity = !s.current.polarity; }
+
+void openScope(ScopeState& s) {
+  bool polarity = s.current.polarity;
+  s.savedScopes.push_back(std::move(s.current));
+  s.current = Scope{{}, polarity, polarity};
+}
+
+void enterScope(ScopeState& s) {
+  swapRenamings(s);
+  openScope(s);
+}
+
+void leaveScope(ScopeState& s) {
+  if (s.savedScopes.empty()) throw Error("ERROR: Internal error in scope leaving");
+  s.current = std::move(s.savedScopes.back());
+  s.savedScopes.pop_back();
+  swapRenamings(s);
+}
+
+Formula renameByLevel(const Formula& f, ScopeState& s) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom: {
+      Var p = currentRename(s, f.predicate());
+      if (p == f.predicate()) return f;
+      return Atom(std::move(p), f.args());
+    }
+    case FormulaKind::Bool: {
+      Formula l = renameByLevel(f.left(), s);
+      Formula r = renameByLevel(f.right(), s);
+      return withOperands(f, l, r);
+    }
+    case FormulaKind::Neg: {
+      const Formula& g = f.operand();
+      bool nestedLevel = isSecondOrderExists(g);
+      if (nestedLevel) {
+        enterScope(s);
+      } else {
+        swapRenamings(s);
+      }
+      Formula renamed = renameByLevel(g, s);
+      if (nestedLevel) {
+        leaveScope(s);
+      } else {
+        swapRenamings(s);
+      }
+      return withOperand(f, renamed);
+    }
+    case FormulaKind::Quant: {
+      if (isFirstOrderVar(f.var())) return withBody(f, renameByLevel(f.body(), s));
+      if (f.quantKind() == QuantKind::A) {
+        throw Error("Unexpected quantification in " + showFormula(f));
+      }
+      pushScopeVar(s, f.var());
+      Formula body = renameByLevel(f.body(), s);
+      popScopeVar(s);
+      return withBody(f, body);
+    }
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return f;
+  }
+  return f;
+}
+
+// Runs a computation over the scope state from its initial value and drops the final state.
+template <class Computation>
+auto runScopeState(Computation&& computation) {
+  ScopeState state;
+  return computation(state);
+}
+
+}  // namespace
+
+Formula applyLevelRenaming(const Formula& theory) {
+  return runScopeState([&](ScopeState& s) { return renameByLevel(theory, s); });
+}
 
 }  // namespace quorbel

@@ -7,8 +7,29 @@ namespace quorbel {
 
 // Gives every bound symbol a name of its own, then normalises.
 Formula transformTheory(const Formula& theory);
+
 // Negation normal form, second-order existentials moved out, universals out of disjunctions.
+// Not idempotent: a second application may exchange operands, so apply it only where needed.
 Formula normalize(const Formula& f);
+// Negations pushed down to atoms and second-order existentials; second-order universals become
+// negated second-order existentials.
+Formula nnf(const Formula& f);
+// One rewriting step at the root: second-order existentials out of a connective or above a
+// first-order existential.
+Formula pullSOExistsStep(const Formula& f);
+// The step applied bottom-up at every connective, negation and quantifier.
+Formula pullSOExists(const Formula& f);
+// One rewriting step at the root: universals out of a disjunction.
+Formula pullForallStep(const Formula& f);
+// The step applied bottom-up at every connective.
+Formula pullForall(const Formula& f);
+// pullSOExists of nnf.
+Formula prenexSO(const Formula& f);
+
+// Every quantifier gets a new variable "FO_<n>_<old>" (first-order) or "hv_<n>_<old>", numbered
+// in pre-order from 0, and every occurrence it binds (predicate or argument) follows it.
+Formula renameVariables(const Formula& f);
+
 // Gives atoms over enclosing levels' second-order variables their "_pt"/"_ct" copies.
 Formula applyLevelRenaming(const Formula& theory);
 Var ptVar(const Var& v);
