@@ -24,8 +24,8 @@ std::string shellWord(std::string_view name) {
   for (std::size_t i = 0; plain && i < name.size();) {
     char32_t c = text::nextCodePoint(name, i);
     plain = text::isLetter(c) || text::isMark(c) || text::isNumber(c) ||
-            (c != 0 && c < 0x80 && kPlainPunctuation.find(static_cast<char>(c)) !=
-                                       std::string_view::npos);
+            (c != 0 && c < 0x80 &&
+             kPlainPunctuation.find(static_cast<char>(c)) != std::string_view::npos);
   }
   if (plain) return std::string(name);
   // Inside single quotes the shell takes every byte literally; a quote itself has to close the
@@ -531,8 +531,7 @@ void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rh
         printRule(state, quantifyAll(QuantKind::A, vars, disj(disjuncts)));
       }
       if (bwd) {
-        HeadResult h =
-            printConditionalHead(state, Quant(QuantKind::E, v, normalize(neg(b))), ctx);
+        HeadResult h = printConditionalHead(state, Quant(QuantKind::E, v, normalize(neg(b))), ctx);
         append({printHeadLiteral(lhs), h.text});
       }
       return;
@@ -543,8 +542,8 @@ void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rh
     case FormulaKind::FalseF:
       break;
   }
-  throw Error("ERROR: Not yet implemented: equivalence printing for " + showFormula(lhs) +
-              " AND " + showFormula(rhs));
+  throw Error("ERROR: Not yet implemented: equivalence printing for " + showFormula(lhs) + " AND " +
+              showFormula(rhs));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -555,9 +554,7 @@ std::string existsComment(const Var& v) {
          ") = (LOWER, UPPER) \n";
 }
 
-std::string unsatLine(std::string_view name) {
-  return "% UNSAT FILE:" + std::string(name) + "\n";
-}
+std::string unsatLine(std::string_view name) { return "% UNSAT FILE:" + std::string(name) + "\n"; }
 
 std::string truthFactsText() { return "- false.\ntrue.\n"; }
 

@@ -115,7 +115,8 @@ class GeneratedScripts : public testing::Test {
     standIn(linker, "linker", "cat \"$1\"; printf 'linked %s\\n' \"$2\"");
 
     // An outermost level with one variable and one nested level.
-    Formula top = Quant(QuantKind::A, Var("X"), Bool(BoolKind::D, Neg(at("in_v", "X")), at("p", "X")));
+    Formula top =
+        Quant(QuantKind::A, Var("X"), Bool(BoolKind::D, Neg(at("in_v", "X")), at("p", "X")));
     Formula nested = Neg(Quant(QuantKind::E, Var("q"), at("q", "in_v")));
     writeOutput(Quant(QuantKind::E, Var("p"), Bool(BoolKind::C, top, nested)), outDir.string());
     // As a user would: run.sh calls ./trans.sh, which needs its execute bit.
@@ -131,8 +132,7 @@ class GeneratedScripts : public testing::Test {
     std::string path = std::string("PATH=") + (base / "bin dir").string() + ":/usr/bin:/bin";
     return runBash(base / "caller",
                    {(outDir / "run.sh").string(), linker.string(), instance.string()},
-                   {path, "TMPDIR=" + tmpdir.string(), "LOG=" + log.string()},
-                   base / "stdout");
+                   {path, "TMPDIR=" + tmpdir.string(), "LOG=" + log.string()}, base / "stdout");
   }
 
   fs::path base, outDir, log, linker, instance;
@@ -188,12 +188,11 @@ TEST_F(GeneratedScripts, RunInTheirTemporaryDirectoryWithEveryPathAsOneWord) {
   EXPECT_EQ(readFile(outDir / "0000.lp"), level0);
   std::set<std::string> everything = listing(base);
   std::erase_if(everything, [](const std::string& p) { return p.starts_with("log/"); });
-  EXPECT_EQ(everything,
-            (std::set<std::string>{"out dir", "out dir/0000.lp", "out dir/0001.lp",
-                                   "out dir/trans.sh", "out dir/run.sh", "tmp dir",
-                                   "tmp dir/" + emptyName, "bin dir", "bin dir/gringo",
-                                   "bin dir/plinvar", "bin dir/the linker", "log", "caller",
-                                   "my instance.lp", "stdout"}));
+  EXPECT_EQ(everything, (std::set<std::string>{"out dir", "out dir/0000.lp", "out dir/0001.lp",
+                                               "out dir/trans.sh", "out dir/run.sh", "tmp dir",
+                                               "tmp dir/" + emptyName, "bin dir", "bin dir/gringo",
+                                               "bin dir/plinvar", "bin dir/the linker", "log",
+                                               "caller", "my instance.lp", "stdout"}));
 }
 
 TEST_F(GeneratedScripts, StopWhenNoTemporaryDirectoryCanBeMade) {

@@ -1,5 +1,3 @@
-#include "PrintGringo.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,21 +6,15 @@
 #include <vector>
 
 #include "Error.h"
+#include "FormulaNotation.h"
+#include "PrintGringo.h"
 #include "Stack.h"
 
 namespace quorbel {
 namespace {
 
-Formula at(const std::string& p, std::vector<std::string> args = {}) {
-  std::vector<Var> vs;
-  for (auto& a : args) vs.emplace_back(a);
-  return Atom(Var(p), vs);
-}
-Formula C(Formula a, Formula b) { return Bool(BoolKind::C, a, b); }
-Formula D(Formula a, Formula b) { return Bool(BoolKind::D, a, b); }
-Formula N(Formula a) { return Neg(a); }
-Formula A(const std::string& v, Formula b) { return Quant(QuantKind::A, Var(v), b); }
-Formula E(const std::string& v, Formula b) { return Quant(QuantKind::E, Var(v), b); }
+using namespace notation;
+
 std::vector<Var> vars(std::vector<std::string> names) {
   std::vector<Var> vs;
   for (auto& n : names) vs.emplace_back(n);
@@ -80,8 +72,7 @@ TEST(PrinterState, FollowsTheWorkedTrace) {
     EXPECT_EQ(freshTseitinVar(s), Var("hv_tseitin_1"));
     EXPECT_TRUE(isTopLevel(s));
     EXPECT_EQ(enterLevel(s), "0002.lp");
-    expect(s, 3, {"0002.lp", "0000.lp", "trans.sh"}, "0002.lp", {"0000.lp", ""},
-           {{}, vars({"p"})});
+    expect(s, 3, {"0002.lp", "0000.lp", "trans.sh"}, "0002.lp", {"0000.lp", ""}, {{}, vars({"p"})});
     EXPECT_FALSE(isTopLevel(s));
     popLevel(s);
     expect(s, 3, {"0002.lp", "0000.lp", "trans.sh"}, "0000.lp", {""}, {vars({"p"})});
@@ -96,8 +87,8 @@ TEST(PrinterState, NamesLevelFilesByTheCounter) {
   struct Row {
     std::int64_t counter;
     const char* name;
-  } rows[] = {{0, "0000.lp"}, {7, "0007.lp"}, {42, "0042.lp"}, {9999, "9999.lp"},
-              {10000, "10000.lp"}};
+  } rows[] = {
+      {0, "0000.lp"}, {7, "0007.lp"}, {42, "0042.lp"}, {9999, "9999.lp"}, {10000, "10000.lp"}};
   for (const Row& r : rows) {
     runPrinter("", [&](PrinterState& s) {
       s.counter = r.counter;
@@ -208,47 +199,100 @@ TEST(ClauseSplitting, TakesPrefixAndInputLiterals) {
     std::vector<Formula> literals;
     Formula rest;
   } rows[] = {
-      {"fix: universal left in the chain is peeled by a later pass", splitForallFix,
-       A("X", D(inaX, A("Y", D(N(at("in_b", {"Y"})), at("p", {"X", "Y"}))))), vars({"X", "Y"}),
-       {N(inaX), at("in_b", {"Y"})}, at("p", {"X", "Y"})},
-      {"disjunction: complements in leaf order", splitDisjunction,
-       D(D(inaX, qX), D(N(inbX), rX)), {}, {N(inaX), inbX}, D(qX, rX)},
-      {"disjunction: literal last", splitDisjunction, D(N(pX), at("in_e", {"X"})), {},
-       {N(at("in_e", {"X"}))}, N(pX)},
-      {"exists-conjunction: prefix and conditions", splitExistsConjunction,
-       E("Y", E("Z", C(at("in_e", {"Y", "Z"}), C(at("p", {"Y"}), N(at("in_f", {"Z"})))))),
-       vars({"Y", "Z"}), {at("in_e", {"Y", "Z"}), N(at("in_f", {"Z"}))}, at("p", {"Y"})},
-      {"conjunction: all taken", splitConjunction, C(inaX, at("In_b", {"X"})), {},
-       {inaX, at("In_b", {"X"})}, TrueF()},
-      {"disjunction: all taken", splitDisjunction, D(inaX, N(inbX)), {}, {N(inaX), inbX},
+      {"fix: universal left in the chain is peeled by a later pass",
+       splitForallFix,
+       all("X", inaX | all("Y", ~at("in_b", {"Y"}) | at("p", {"X", "Y"}))),
+       vars({"X", "Y"}),
+       {~inaX, at("in_b", {"Y"})},
+       at("p", {"X", "Y"})},
+      {"disjunction: complements in leaf order",
+       splitDisjunction,
+       (inaX | qX) | (~inbX | rX),
+       {},
+       {~inaX, inbX},
+       qX | rX},
+      {"disjunction: literal last",
+       splitDisjunction,
+       ~pX | at("in_e", {"X"}),
+       {},
+       {~at("in_e", {"X"})},
+       ~pX},
+      {"exists-conjunction: prefix and conditions",
+       splitExistsConjunction,
+       ex("Y", ex("Z", at("in_e", {"Y", "Z"}) & (at("p", {"Y"}) & ~at("in_f", {"Z"})))),
+       vars({"Y", "Z"}),
+       {at("in_e", {"Y", "Z"}), ~at("in_f", {"Z"})},
+       at("p", {"Y"})},
+      {"conjunction: all taken",
+       splitConjunction,
+       inaX & at("In_b", {"X"}),
+       {},
+       {inaX, at("In_b", {"X"})},
+       TrueF()},
+      {"disjunction: all taken", splitDisjunction, inaX | ~inbX, {}, {~inaX, inbX}, FalseF()},
+      {"fix: nothing to take", splitForallFix, ~pX | qX, {}, {}, ~pX | qX},
+      {"fix: a constant goes in a second pass", splitForallFix, pX | FalseF(), {}, {}, pX},
+      {"disjunction: true absorbs", splitDisjunction, pX | TrueF(), {}, {}, TrueF()},
+      {"conjunction: literal taken before false",
+       splitConjunction,
+       inaX & FalseF(),
+       {},
+       {inaX},
        FalseF()},
-      {"fix: nothing to take", splitForallFix, D(N(pX), qX), {}, {}, D(N(pX), qX)},
-      {"fix: a constant goes in a second pass", splitForallFix, D(pX, FalseF()), {}, {}, pX},
-      {"disjunction: true absorbs", splitDisjunction, D(pX, TrueF()), {}, {}, TrueF()},
-      {"conjunction: literal taken before false", splitConjunction, C(inaX, FalseF()), {},
-       {inaX}, FalseF()},
-      {"exists-conjunction: universal stays", splitExistsConjunction, A("X", pX), {}, {},
-       A("X", pX)},
-      {"forall-disjunction: existential stays", splitForallDisjunction, E("X", pX), {}, {},
-       E("X", pX)},
-      {"exists-conjunction: no universal below the prefix", splitExistsConjunction,
-       E("X", A("Y", C(inaX, at("p", {"Y"})))), vars({"X"}), {},
-       A("Y", C(inaX, at("p", {"Y"})))},
-      {"forall-disjunction: second-order variable peeled too", splitForallDisjunction,
-       A("p", D(at("in_a"), at("p"))), vars({"p"}), {N(at("in_a"))}, at("p")},
-      {"conjunction: a disjunction member stays whole", splitConjunction,
-       C(D(inaX, qX), inbX), {}, {inbX}, D(inaX, qX)},
-      {"disjunction: only in_ and In_ begin input symbols", splitDisjunction,
-       D(at("in"), D(at("inx"), D(at("IN_a"), at("In_a")))), {}, {N(at("In_a"))},
-       D(at("in"), D(at("inx"), at("IN_a")))},
-      {"disjunction: right-nested leaf order", splitDisjunction,
-       D(at("in_a"), D(at("in_b"), at("in_flag"))), {},
-       {N(at("in_a")), N(at("in_b")), N(at("in_flag"))}, FalseF()},
-      {"disjunction: left-nested leaf order", splitDisjunction,
-       D(D(at("in_a"), at("in_b")), at("in_flag")), {},
-       {N(at("in_a")), N(at("in_b")), N(at("in_flag"))}, FalseF()},
-      {"conjunction: a negated non-atom stays", splitConjunction, C(N(N(inaX)), inbX), {},
-       {inbX}, N(N(inaX))},
+      {"exists-conjunction: universal stays",
+       splitExistsConjunction,
+       all("X", pX),
+       {},
+       {},
+       all("X", pX)},
+      {"forall-disjunction: existential stays",
+       splitForallDisjunction,
+       ex("X", pX),
+       {},
+       {},
+       ex("X", pX)},
+      {"exists-conjunction: no universal below the prefix",
+       splitExistsConjunction,
+       ex("X", all("Y", inaX & at("p", {"Y"}))),
+       vars({"X"}),
+       {},
+       all("Y", inaX & at("p", {"Y"}))},
+      {"forall-disjunction: second-order variable peeled too",
+       splitForallDisjunction,
+       all("p", at("in_a") | at("p")),
+       vars({"p"}),
+       {~at("in_a")},
+       at("p")},
+      {"conjunction: a disjunction member stays whole",
+       splitConjunction,
+       (inaX | qX) & inbX,
+       {},
+       {inbX},
+       inaX | qX},
+      {"disjunction: only in_ and In_ begin input symbols",
+       splitDisjunction,
+       at("in") | (at("inx") | (at("IN_a") | at("In_a"))),
+       {},
+       {~at("In_a")},
+       at("in") | (at("inx") | at("IN_a"))},
+      {"disjunction: right-nested leaf order",
+       splitDisjunction,
+       at("in_a") | (at("in_b") | at("in_flag")),
+       {},
+       {~at("in_a"), ~at("in_b"), ~at("in_flag")},
+       FalseF()},
+      {"disjunction: left-nested leaf order",
+       splitDisjunction,
+       (at("in_a") | at("in_b")) | at("in_flag"),
+       {},
+       {~at("in_a"), ~at("in_b"), ~at("in_flag")},
+       FalseF()},
+      {"conjunction: a negated non-atom stays",
+       splitConjunction,
+       ~(~inaX) & inbX,
+       {},
+       {inbX},
+       ~(~inaX)},
   };
   for (const Row& r : rows) {
     Split s = r.split(r.f);
@@ -269,30 +313,30 @@ TEST(RuleText, HelpersWriteTheirPieces) {
     const char* text;
     const char* negated;
   } negations[] = {{" - p(X)", " p(X)"}, {"p(X)", " - p(X)"}, {"true", " - true"},
-                   {"", " - "},         {" -x", "x"},         {"- p(X)", " - - p(X)"}};
+                   {"", " - "},          {" -x", "x"},        {"- p(X)", " - - p(X)"}};
   for (const Negation& n : negations) EXPECT_EQ(negateText(n.text), n.negated) << n.text;
 
   Formula inaX = at("in_a", {"X"});
-  EXPECT_EQ(printBody(C(inaX, C(N(at("in_b", {"X", "Y"})), at("in_c")))),
+  EXPECT_EQ(printBody(inaX & (~at("in_b", {"X", "Y"}) & at("in_c"))),
             "in_a(X) , not in_b(X, Y) , in_c()");
-  EXPECT_EQ(printBody(C(C(inaX, TrueF()), FalseF())), "in_a(X) , true , false");
+  EXPECT_EQ(printBody((inaX & TrueF()) & FalseF()), "in_a(X) , true , false");
   EXPECT_EQ(printHeadLiteral(at("p")), "p()");
-  EXPECT_EQ(printHeadLiteral(N(at("p", {"X"}))), " - p(X)");
+  EXPECT_EQ(printHeadLiteral(~at("p", {"X"})), " - p(X)");
   EXPECT_EQ(printHeadLiteral(TrueF()), "true");
   EXPECT_EQ(printHeadLiteral(FalseF()), "false");
   EXPECT_EQ(printConditions({}), "");
-  EXPECT_EQ(printConditions({inaX, N(at("in_b", {"X"}))}), " : in_a(X) : not in_b(X)");
+  EXPECT_EQ(printConditions({inaX, ~at("in_b", {"X"})}), " : in_a(X) : not in_b(X)");
   EXPECT_EQ(printRuleEnd({}), ".\n");
-  EXPECT_EQ(printRuleEnd({inaX, N(at("in_b", {"X"}))}), " :- in_a(X) , not in_b(X).\n");
+  EXPECT_EQ(printRuleEnd({inaX, ~at("in_b", {"X"})}), " :- in_a(X) , not in_b(X).\n");
 }
 
 TEST(RuleText, UnprintableFormulasStopTheRun) {
-  Formula pq = D(at("p"), at("q"));
-  EXPECT_EQ(errorOf([&] { printBody(C(at("in_a"), N(pq))); }),
+  Formula pq = (at("p") | at("q"));
+  EXPECT_EQ(errorOf([&] { printBody(at("in_a") & ~pq); }),
             "ERROR: printing the following formula as gringo body: p() | q()");
-  EXPECT_EQ(errorOf([&] { printBody(E("X", at("in_a", {"X"}))); }),
+  EXPECT_EQ(errorOf([&] { printBody(ex("X", at("in_a", {"X"}))); }),
             "ERROR: printing the following formula as gringo body: ? X: in_a(X)");
-  EXPECT_EQ(errorOf([&] { printHeadLiteral(N(N(at("p")))); }),
+  EXPECT_EQ(errorOf([&] { printHeadLiteral(~(~at("p"))); }),
             "ERROR: printing the following formula as gringo head literal: ~ ( ~ p() )");
   EXPECT_EQ(errorOf([&] { printHeadLiteral(pq); }),
             "ERROR: printing the following formula as gringo head literal: p() | q()");
@@ -309,39 +353,39 @@ TEST(RulePrinting, WritesClausesAsRules) {
     Formula clause;
     const char* text;
   } rows[] = {
-      {"1", A("X", D(N(indX), pX)), "p(X) :- in_d(X).\n"},
-      {"2", A("X", D(indX, pX)), "p(X) :- not in_d(X).\n"},
-      {"3", A("X", D(D(N(indX), N(pX)), qX)), " - p(X) | q(X) :- in_d(X).\n"},
-      {"4", A("X", D(N(inaX), N(inbX))), "false :- in_a(X) , in_b(X).\n"},
-      {"5", A("X", D(D(N(indX), qX), E("Y", C(at("in_e", {"X", "Y"}), at("r", {"X", "Y"}))))),
+      {"1", all("X", ~indX | pX), "p(X) :- in_d(X).\n"},
+      {"2", all("X", indX | pX), "p(X) :- not in_d(X).\n"},
+      {"3", all("X", (~indX | ~pX) | qX), " - p(X) | q(X) :- in_d(X).\n"},
+      {"4", all("X", ~inaX | ~inbX), "false :- in_a(X) , in_b(X).\n"},
+      {"5", all("X", (~indX | qX) | ex("Y", at("in_e", {"X", "Y"}) & at("r", {"X", "Y"}))),
        "q(X) | r(X, Y) : in_e(X, Y) :- in_d(X).\n"},
-      {"6", E("X", C(indX, pX)), "p(X) : in_d(X).\n"},
-      {"7", A("X", D(N(indX), C(pX, qX))), "p(X) :- in_d(X).\nq(X) :- in_d(X).\n"},
-      {"8", A("X", D(D(N(inaX), N(inbX)), C(pX, qX))),
+      {"6", ex("X", indX & pX), "p(X) : in_d(X).\n"},
+      {"7", all("X", ~indX | (pX & qX)), "p(X) :- in_d(X).\nq(X) :- in_d(X).\n"},
+      {"8", all("X", (~inaX | ~inbX) | (pX & qX)),
        "p(X) :- in_a(X) , in_b(X).\nq(X) :- in_a(X) , in_b(X).\n"},
-      {"9", A("X", C(pX, qX)), "p(X).\nq(X).\n"},
-      {"10, true head", A("X", D(N(indX), TrueF())), ""},
-      {"10, conditions only", A("X", D(N(indX), E("Y", C(at("in_e", {"X", "Y"}), at("in_f", {"Y"}))))),
+      {"9", all("X", pX & qX), "p(X).\nq(X).\n"},
+      {"10, true head", all("X", ~indX | TrueF()), ""},
+      {"10, conditions only", all("X", ~indX | ex("Y", at("in_e", {"X", "Y"}) & at("in_f", {"Y"}))),
        "true : in_e(X, Y) : in_f(Y) :- in_d(X).\n"},
-      {"11", A("X", D(D(N(indX), rX), C(pX, qX))),
+      {"11", all("X", (~indX | rX) | (pX & qX)),
        "hv_tseitin_1(X) |  - p(X) |  - q(X) :- in_d(X).\n"
        " - hv_tseitin_1(X) |  p(X) :- in_d(X).\n"
        " - hv_tseitin_1(X) |  q(X) :- in_d(X).\n"
        "r(X) | hv_tseitin_1(X) :- in_d(X).\n"},
-      {"a conjunction of input literals keeps the other disjunct", A("X", D(pX, C(inaX, inbX))),
+      {"a conjunction of input literals keeps the other disjunct", all("X", pX | (inaX & inbX)),
        "p(X) | true : in_a(X) : in_b(X).\n"},
       {"a true disjunct drops the rule but not the definitions",
-       A("X", D(D(N(indX), C(pX, qX)), E("Y", TrueF()))),
+       all("X", (~indX | (pX & qX)) | ex("Y", TrueF())),
        "hv_tseitin_1(X) |  - p(X) |  - q(X) :- in_d(X).\n"
        " - hv_tseitin_1(X) |  p(X) :- in_d(X).\n"
        " - hv_tseitin_1(X) |  q(X) :- in_d(X).\n"},
       {"atom without arguments", at("p"), "p().\n"},
-      {"negated condition", E("X", C(N(indX), pX)), "p(X) : not in_d(X).\n"},
-      {"negated first head literal", A("X", D(N(pX), N(qX))), " - p(X) |  - q(X).\n"},
-      {"nested conjunctions split left to right", A("X", D(N(indX), C(C(pX, qX), rX))),
+      {"negated condition", ex("X", ~indX & pX), "p(X) : not in_d(X).\n"},
+      {"negated first head literal", all("X", ~pX | ~qX), " - p(X) |  - q(X).\n"},
+      {"nested conjunctions split left to right", all("X", ~indX | ((pX & qX) & rX)),
        "p(X) :- in_d(X).\nq(X) :- in_d(X).\nr(X) :- in_d(X).\n"},
       {"conjunct with its own universal and literals",
-       A("X", D(N(indX), C(pX, A("Y", D(N(at("in_e", {"Y"})), at("s", {"X", "Y"})))))),
+       all("X", ~indX | (pX & all("Y", ~at("in_e", {"Y"}) | at("s", {"X", "Y"})))),
        "p(X) :- in_d(X).\ns(X, Y) :- in_d(X) , in_e(Y).\n"},
   };
   for (const Row& r : rows) {
@@ -365,30 +409,30 @@ TEST(TseitinDefinitions, DefineConnectivesByLevel) {
     const char* head;
     const char* lines;
   } rows[] = {
-      {"literal", N(pX), ctx, false, 1, " - p(X)", ""},
+      {"literal", ~pX, ctx, false, 1, " - p(X)", ""},
       {"constant", TrueF(), ctx, false, 1, "true", ""},
-      {"conjunction, outermost", C(pX, qX), ctx, false, 1, "hv_tseitin_1(X)",
+      {"conjunction, outermost", pX & qX, ctx, false, 1, "hv_tseitin_1(X)",
        "hv_tseitin_1(X) |  - p(X) |  - q(X) :- in_d(X).\n"
        " - hv_tseitin_1(X) |  p(X) :- in_d(X).\n"
        " - hv_tseitin_1(X) |  q(X) :- in_d(X).\n"},
-      {"conjunction, nested", C(pX, qX), ctx, true, 5, "hv_tseitin_5(X)",
+      {"conjunction, nested", pX & qX, ctx, true, 5, "hv_tseitin_5(X)",
        " - hv_tseitin_5(X) | p(X) :- in_d(X).\n"
        " - hv_tseitin_5(X) | q(X) :- in_d(X).\n"},
-      {"disjunction, nested", D(pX, qX), ctx, true, 5, "hv_tseitin_5(X)",
+      {"disjunction, nested", pX | qX, ctx, true, 5, "hv_tseitin_5(X)",
        " - hv_tseitin_5(X) | p(X) | q(X) :- in_d(X).\n"},
-      {"no variables", C(at("p"), at("q")), RuleContext{}, false, 1, "hv_tseitin_1()",
+      {"no variables", at("p") & at("q"), RuleContext{}, false, 1, "hv_tseitin_1()",
        "hv_tseitin_1() |  - p() |  - q().\n"
        " - hv_tseitin_1() |  p().\n"
        " - hv_tseitin_1() |  q().\n"},
-      {"constant operands", D(TrueF(), FalseF()), ctx, false, 1, "hv_tseitin_1(X)",
+      {"constant operands", TrueF() | FalseF(), ctx, false, 1, "hv_tseitin_1(X)",
        " - hv_tseitin_1(X) | true | false :- in_d(X).\n"
        "hv_tseitin_1(X) |  - true :- in_d(X).\n"
        "hv_tseitin_1(X) |  - false :- in_d(X).\n"},
-      {"negated operand", D(N(pX), qX), ctx, false, 1, "hv_tseitin_1(X)",
+      {"negated operand", ~pX | qX, ctx, false, 1, "hv_tseitin_1(X)",
        " - hv_tseitin_1(X) |  - p(X) | q(X) :- in_d(X).\n"
        "hv_tseitin_1(X) |  p(X) :- in_d(X).\n"
        "hv_tseitin_1(X) |  - q(X) :- in_d(X).\n"},
-      {"inner atoms first", D(pX, C(qX, at("r", {"X"}))), ctx, true, 5, "hv_tseitin_5(X)",
+      {"inner atoms first", pX | (qX & at("r", {"X"})), ctx, true, 5, "hv_tseitin_5(X)",
        " - hv_tseitin_6(X) | q(X) :- in_d(X).\n"
        " - hv_tseitin_6(X) | r(X) :- in_d(X).\n"
        " - hv_tseitin_5(X) | p(X) | hv_tseitin_6(X) :- in_d(X).\n"},
@@ -407,8 +451,8 @@ TEST(TseitinDefinitions, DefineConnectivesByLevel) {
 // These go through the normal form of negated quantifiers and conjunctions.
 TEST(TseitinDefinitions, QuantifiedOperandsGoThroughNormalForm) {
   Formula clause =
-      A("X", D(D(N(at("in_d", {"X"})), at("r", {"X"})),
-               C(at("q", {"X"}), A("Y", D(N(at("in_e", {"Y"})), at("s", {"X", "Y"}))))));
+      all("X", (~at("in_d", {"X"}) | at("r", {"X"})) |
+                   (at("q", {"X"}) & all("Y", ~at("in_e", {"Y"}) | at("s", {"X", "Y"}))));
   auto print = [&](PrinterState& s) { printRule(s, clause); };
   EXPECT_EQ(levelText(false, 1, print),
             "s(X, Y) | hv_tseitin_2(X) :- in_e(Y) , in_d(X).\n"
@@ -429,14 +473,13 @@ TEST(TseitinDefinitions, NumbersSkipLevelFiles) {
     enterLevel(s);
     enterLevel(s);
     popLevel(s);
-    printRule(s, A("X", D(at("r", {"X"}), C(at("p", {"X"}), at("q", {"X"})))));
+    printRule(s, all("X", at("r", {"X"}) | (at("p", {"X"}) & at("q", {"X"}))));
   });
   EXPECT_TRUE(s.files[1].content.starts_with("hv_tseitin_2(X) |")) << s.files[1].content;
 }
 
 TEST(TseitinDefinitions, NegatedLevelUnderAnExistentialIsNotImplemented) {
-  Formula clause =
-      E("X", C(at("in_a", {"X"}), N(E("q", A("Y", at("q", {"Y"}))))));
+  Formula clause = ex("X", at("in_a", {"X"}) & ~ex("q", all("Y", at("q", {"Y"}))));
   EXPECT_EQ(errorOf([&] { levelText(false, 1, [&](PrinterState& s) { printRule(s, clause); }); }),
             "ERROR: Not yet implemented: equivalence printing for hv_tseitin_1(X) AND "
             "~ ( ? q: ! Y: q(Y) )");
@@ -459,10 +502,10 @@ std::string compile(const std::string& n) {
 }
 
 TEST(LevelPrograms, WritesTheWorkedExample) {
-  Formula c1 = A("X", D(N(at("in_d", {"X"})), at("p", {"X"})));
-  Formula n = N(E("q", A("Y", D(N(at("p_pt", {"Y"})), at("q", {"Y"})))));
-  Formula c3 = A("Z", D(N(at("p", {"Z"})), at("in_e", {"Z"})));
-  std::vector<MyFile> files = generate(E("p", C(C(c1, n), c3)));
+  Formula c1 = all("X", ~at("in_d", {"X"}) | at("p", {"X"}));
+  Formula n = ~ex("q", all("Y", ~at("p_pt", {"Y"}) | at("q", {"Y"})));
+  Formula c3 = all("Z", ~at("p", {"Z"}) | at("in_e", {"Z"}));
+  std::vector<MyFile> files = generate(ex("p", (c1 & n) & c3));
   ASSERT_EQ(names(files), (std::vector<std::string>{"0001.lp", "0000.lp", "trans.sh"}));
   EXPECT_EQ(files[0].content,
             "% EXISTS q: (q_ct, q_pt) = (LOWER, UPPER) \n"
@@ -486,9 +529,8 @@ TEST(LevelPrograms, WritesTheWorkedExample) {
 }
 
 TEST(LevelPrograms, LinksThreeLevelsInClosingOrder) {
-  std::vector<MyFile> files = generate(E("p", N(E("q", N(E("r", TrueF()))))));
-  ASSERT_EQ(names(files),
-            (std::vector<std::string>{"0002.lp", "0001.lp", "0000.lp", "trans.sh"}));
+  std::vector<MyFile> files = generate(ex("p", ~ex("q", ~ex("r", TrueF()))));
+  ASSERT_EQ(names(files), (std::vector<std::string>{"0002.lp", "0001.lp", "0000.lp", "trans.sh"}));
   EXPECT_EQ(files[3].content,
             "#!/bin/bash\n"
             "#Shell script generated by quorbel. Should be ran from wihtin the directory in which "
@@ -526,25 +568,30 @@ TEST(LevelPrograms, LinksThreeLevelsInClosingOrder) {
 
 TEST(LevelPrograms, LaysOutPrefixFactsAndClauses) {
   const std::string facts = truthFactsText();
-  Formula inner = N(E("s", at("s", {"in_a"})));
+  Formula inner = ~ex("s", at("s", {"in_a"}));
   struct Row {
     const char* name;
     Formula theory;
     std::vector<std::string> levels;  // newest first
   } rows[] = {
       {"empty theory", TrueF(), {facts}},
-      {"no prefix", A("X", D(N(at("in_d", {"X"})), at("in_e", {"X"}))),
+      {"no prefix",
+       all("X", ~at("in_d", {"X"}) | at("in_e", {"X"})),
        {facts + "false :- in_d(X) , not in_e(X).\n"}},
-      {"two prefix variables", E("p", E("r", C(at("p", {"in_a"}), at("r", {"in_a"})))),
+      {"two prefix variables",
+       ex("p", ex("r", at("p", {"in_a"}) & at("r", {"in_a"}))),
        {existsComment(Var("p")) + existsComment(Var("r")) + facts + "p(in_a).\nr(in_a).\n"}},
       {"first-order existential after the prefix",
-       E("p", E("X", C(at("in_e", {"X"}), at("p", {"X"})))),
+       ex("p", ex("X", at("in_e", {"X"}) & at("p", {"X"}))),
        {existsComment(Var("p")) + "p(X) : in_e(X).\n"}},
-      {"sibling levels", E("p", C(inner, C(at("p", {"in_a"}), N(E("t", at("t", {"in_a"})))))),
+      {"sibling levels",
+       ex("p", inner & (at("p", {"in_a"}) & ~ex("t", at("t", {"in_a"})))),
        {existsComment(Var("t")) + facts + "t(in_a).\n",
         existsComment(Var("s")) + facts + "s(in_a).\n",
-        existsComment(Var("p")) + facts + "% UNSAT FILE:0001.lp\np(in_a).\n% UNSAT FILE:0002.lp\n"}},
-      {"a matrix that is one disjunction", E("p", D(at("p", {"in_a"}), at("in_b"))),
+        existsComment(Var("p")) + facts +
+            "% UNSAT FILE:0001.lp\np(in_a).\n% UNSAT FILE:0002.lp\n"}},
+      {"a matrix that is one disjunction",
+       ex("p", at("p", {"in_a"}) | at("in_b")),
        {existsComment(Var("p")) + facts + "p(in_a) :- not in_b().\n"}},
   };
   for (const Row& r : rows) {
@@ -556,8 +603,7 @@ TEST(LevelPrograms, LaysOutPrefixFactsAndClauses) {
   }
   // The two siblings are linked to the outermost level in the order of the conjunction; with no
   // variable in the parent the options are empty.
-  std::vector<MyFile> files =
-      generate(C(N(E("s", at("s", {"in_a"}))), N(E("t", at("t", {"in_a"})))));
+  std::vector<MyFile> files = generate(~ex("s", at("s", {"in_a"})) & ~ex("t", at("t", {"in_a"})));
   const std::string& script = files.back().content;
   std::size_t first = script.find("#Add 0001.lp as a propagator to 0000.lp");
   std::size_t second = script.find("#Add 0002.lp as a propagator to 0000.lp");
@@ -566,29 +612,30 @@ TEST(LevelPrograms, LaysOutPrefixFactsAndClauses) {
 }
 
 TEST(LevelPrograms, TseitinAtomShiftsTheNestedLevelNumber) {
-  Formula clause = A("X", D(D(N(at("in_d", {"X"})), at("r", {"X"})), C(at("p", {"X"}), at("q", {"X"}))));
-  std::vector<MyFile> files = generate(E("p", C(clause, N(E("s", at("s", {"in_a"}))))));
+  Formula clause =
+      all("X", (~at("in_d", {"X"}) | at("r", {"X"})) | (at("p", {"X"}) & at("q", {"X"})));
+  std::vector<MyFile> files = generate(ex("p", clause & ~ex("s", at("s", {"in_a"}))));
   ASSERT_EQ(names(files), (std::vector<std::string>{"0002.lp", "0000.lp", "trans.sh"}));
-  EXPECT_TRUE(files[1].content.ends_with("r(X) | hv_tseitin_1(X) :- in_d(X).\n% UNSAT FILE:0002.lp\n"));
+  EXPECT_TRUE(
+      files[1].content.ends_with("r(X) | hv_tseitin_1(X) :- in_d(X).\n% UNSAT FILE:0002.lp\n"));
 }
 
 TEST(LevelPrograms, PrefixOrderDecidesLinkOrder) {
-  std::vector<MyFile> files = generate(E("p", E("r", N(E("s", at("s", {"in_a"}))))));
+  std::vector<MyFile> files = generate(ex("p", ex("r", ~ex("s", at("s", {"in_a"})))));
   EXPECT_NE(files.back().content.find(
                 "\"$emptyfile\" -u r r_pt -l r r_ct -u p p_pt -l p p_ct > 0000.lp.cnf\n"),
             std::string::npos);
 }
 
 TEST(LevelPrograms, NegatedFirstOrderExistentialIsUnexpected) {
-  EXPECT_EQ(errorOf([] { generate(C(at("in_a"), N(E("X", at("in_b", {"X"}))))); }),
+  EXPECT_EQ(errorOf([] { generate(at("in_a") & ~ex("X", at("in_b", {"X"}))); }),
             "ERROR: Unexpected negation: ~ ( ? X: in_b(X) )");
 }
 
 TEST(TransScript, LinkerOptionsAndBlocks) {
   EXPECT_EQ(parentLevelLinkArgs({}), "");
   EXPECT_EQ(outerLevelLinkArgs({}), "");
-  EXPECT_EQ(parentLevelLinkArgs(vars({"b", "a"})),
-            " -u b b_pt -l b b_ct -u a a_pt -l a a_ct");
+  EXPECT_EQ(parentLevelLinkArgs(vars({"b", "a"})), " -u b b_pt -l b b_ct -u a a_pt -l a a_ct");
   EXPECT_EQ(outerLevelLinkArgs(vars({"a"})), " -u a_pt a_pt -u a_ct a_ct");
   EXPECT_EQ(upperLowerMapping({vars({"q"}), {}, vars({"p"})}),
             " -u q q_pt -l q q_ct -u p_pt p_pt -u p_ct p_ct");
@@ -663,14 +710,14 @@ TEST(Scale, LargeTheoriesAreTranslatedInLinearTime) {
   runWithLargeStack([&] {
     std::vector<Formula> members;
     for (int i = 0; i < clauses; ++i) {
-      members.push_back(A("X", D(N(at("in_d", {"X"})), at("p", {"X"}))));
+      members.push_back(all("X", ~at("in_d", {"X"}) | at("p", {"X"})));
     }
-    for (int i = 0; i < levels; ++i) members.push_back(N(E("q", at("q", {"in_a"}))));
+    for (int i = 0; i < levels; ++i) members.push_back(~ex("q", at("q", {"in_a"})));
     std::vector<Formula> wide;
-    for (int i = 0; i < width; ++i) wide.push_back(N(at("in_a", {"X"})));
+    for (int i = 0; i < width; ++i) wide.push_back(~at("in_a", {"X"}));
     for (int i = 0; i < width; ++i) wide.push_back(at("r", {"X"}));
-    members.push_back(A("X", disj(wide)));
-    files = generate(E("p", conj(members)));
+    members.push_back(all("X", disj(wide)));
+    files = generate(ex("p", conj(members)));
   });
   ASSERT_EQ(files.size(), std::size_t{levels} + 2);
   const std::string& top = files[files.size() - 2].content;
