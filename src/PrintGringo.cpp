@@ -1,5 +1,13 @@
 #include "PrintGringo.h"
 
+#include <utility>
+
+#include "Error.h"
+#include "Stack.h"
+#include "SystemIO.h"
+#include "Text.h"
+#include "TheoryTransformations.h"
+
 namespace quorbel {
 
 std::string joinOutputPath(std::string_view dir, std::string_view name) {
@@ -10,7 +18,728 @@ std::string joinOutputPath(std::string_view dir, std::string_view name) {
   return std::string(dir) + "/" + std::string(name);
 }
 
-// Placeholder until the generator is written.
-void writeOutput(const Formula&, const std::string&) {}
+std::string shellWord(std::string_view name) {
+  constexpr std::string_view kPlainPunctuation = "_-+%./:,=";
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < name.size();) {
+    char32_t c = text::nextCodePoint(name, i);
+    plain = text::isLetter(c) || text::isMark(c) || text::isNumber(c) ||
+            (c != 0 && c < 0x80 &&
+             kPlainPunctuation.find(static_cast<char>(c)) != std::string_view::npos);
+  }
+  if (plain) return std::string(name);
+  // Inside single quotes the shell takes every byte literally; a quote itself has to close the
+  // quoted part, stand escaped, and open a new one.
+  std::string out = "'";
+  for (char c : name) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generator state and output records.
+
+std::vector<MyFile> filesNewestFirst(const PrinterState& state) {
+  return {state.files.rbegin(), state.files.rend()};
+}
+
+std::vector<std::string> levelStackInnermostFirst(const PrinterState& state) {
+  std::vector<std::string> result;
+  for (auto it = state.levelStack.rbegin(); it != state.levelStack.rend(); ++it) {
+    result.push_back(it->file);
+  }
+  return result;
+}
+
+namespace {
+
+// The lists of the outermost `count` open levels, from the innermost of them outwards, each most
+// recently opened first.
+std::vector<std::vector<Var>> listsOutwardsFrom(const PrinterState& state, std::size_t count) {
+  std::vector<std::vector<Var>> result;
+  for (std::size_t i = count; i-- > 0;) {
+    const std::vector<Var>& list = state.varStack[i];
+    result.emplace_back(list.rbegin(), list.rend());
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::vector<Var>> varStackInnermostFirst(const PrinterState& state) {
+  return listsOutwardsFrom(state, state.varStack.size());
+}
+
+std::string transScriptPath(std::string_view dir) { return joinOutputPath(dir, "trans.sh"); }
+
+PrinterState runPrinter(std::string outDir, const std::function<void(PrinterState&)>& steps) {
+  PrinterState state;
+  state.files.push_back(MyFile{transScriptPath(outDir), ""});
+  state.outDir = std::move(outDir);
+  steps(state);
+  return state;
+}
+
+MyFile appendToFile(std::string_view name, std::string_view text, MyFile file) {
+  if (file.name == name) file.content += text;
+  return file;
+}
+
+void appendToCurrentFile(PrinterState& state, std::string_view text) {
+  // Only the record found when the level was entered can carry the current name, so the append
+  // goes to it directly instead of visiting every record.
+  if (state.currentRecord == PrinterState::kNoRecord) return;
+  MyFile& record = state.files[state.currentRecord];
+  record = appendToFile(state.currentFile, text, std::move(record));
+}
+
+void appendToTransScript(PrinterState& state, std::string_view text) {
+  // The trans.sh record is created first and stays the oldest.
+  MyFile& record = state.files.front();
+  record = appendToFile(transScriptPath(state.outDir), text, std::move(record));
+}
+
+std::string newLevelFile(PrinterState& state) {
+  std::string digits = std::to_string(state.counter);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  std::string name = joinOutputPath(state.outDir, digits + ".lp");
+  state.files.push_back(MyFile{name, ""});
+  ++state.counter;
+  return name;
+}
+
+std::string pushLevel(PrinterState& state, const std::string& name) {
+  state.levelStack.push_back({state.currentFile, state.currentRecord});
+  state.currentFile = name;
+  // The level entered is normally the newest record, so the search from the back ends at once.
+  state.currentRecord = PrinterState::kNoRecord;
+  for (std::size_t i = state.files.size(); i-- > 0;) {
+    if (state.files[i].name == name) {
+      state.currentRecord = i;
+      break;
+    }
+  }
+  state.varStack.emplace_back();
+  return name;
+}
+
+std::string enterLevel(PrinterState& state) { return pushLevel(state, newLevelFile(state)); }
+
+void pushLevelVar(PrinterState& state, const Var& v) {
+  if (state.varStack.empty()) {
+    throw Error("ERROR: Internal error: opening a level variable with no open level");
+  }
+  state.varStack.back().push_back(v);
+}
+
+void popLevelVar(PrinterState& state) {
+  if (state.varStack.empty() || state.varStack.back().empty()) {
+    throw Error("ERROR: Internal error: closing a level variable that is not open");
+  }
+  state.varStack.back().pop_back();
+}
+
+bool isTopLevel(const PrinterState& state) {
+  if (state.levelStack.empty()) {
+    throw Error("ERROR: Internal error: asking for the level with no open level");
+  }
+  return state.levelStack.size() == 1;
+}
+
+Var freshTseitinVar(PrinterState& state) {
+  Var v("hv_tseitin_" + std::to_string(state.counter));
+  ++state.counter;
+  return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chains.
+
+namespace {
+
+// Calls fn on the members of the chain of connective k at f, left to right: the operands that are
+// not themselves k nodes, found through k nodes nested on either side. A loop, so chains of any
+// length and nesting are walked without recursion.
+template <class Fn>
+void forEachChainMember(const Formula& f, BoolKind k, Fn&& fn) {
+  std::vector<const Formula*> pending{&f};
+  while (!pending.empty()) {
+    const Formula* g = pending.back();
+    pending.pop_back();
+    while (g->isBool(k)) {
+      pending.push_back(&g->right());
+      g = &g->left();
+    }
+    fn(*g);
+  }
+}
+
+bool isConstant(const Formula& f) { return f.isTrue() || f.isFalse(); }
+
+bool isInputAtom(const Formula& f) { return f.isAtom() && isInputSymbol(f.predicate()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Clause splitting.
+
+namespace {
+
+// The input literals of the chain of connective k at f are appended to literals in leaf order
+// (from a disjunction as their complements); the result is the rest, each chain node rebuilt from
+// its operands' rests with conj or disj.
+Formula splitChain(const Formula& f, BoolKind k, std::vector<Formula>& literals) {
+  checkStack();
+  bool conjunction = k == BoolKind::C;
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      if (!isInputSymbol(f.predicate())) return f;
+      literals.push_back(conjunction ? f : Neg(f));
+      return conjunction ? TrueF() : FalseF();
+    case FormulaKind::Bool: {
+      if (f.boolKind() != k) return f;
+      Formula l = splitChain(f.left(), k, literals);
+      Formula r = splitChain(f.right(), k, literals);
+      // Two unchanged operands that are no constants rebuild to an equal node; keeping the shared
+      // one lets the fixpoint test of splitForallLoop see "unchanged" in constant time.
+      if (l.sameNode(f.left()) && r.sameNode(f.right()) && !isConstant(l) && !isConstant(r)) {
+        return f;
+      }
+      return conjunction ? conj({l, r}) : disj({l, r});
+    }
+    case FormulaKind::Neg:
+      if (!isInputAtom(f.operand())) return f;
+      literals.push_back(conjunction ? f : f.operand());
+      return conjunction ? TrueF() : FalseF();
+    case FormulaKind::Quant:
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      return f;
+  }
+  return f;
+}
+
+// Peels the quantifiers of kind q from the front of f, then splits the chain of connective k.
+Split splitPrefixThenChain(const Formula& f, QuantKind q, BoolKind k) {
+  Split result{{}, {}, f};
+  const Formula* g = &f;
+  while (g->isQuant(q)) {
+    result.vars.push_back(g->var());
+    g = &g->body();
+  }
+  result.rest = splitChain(*g, k, result.literals);
+  return result;
+}
+
+}  // namespace
+
+Split splitConjunction(const Formula& f) {
+  Split result{{}, {}, f};
+  result.rest = splitChain(f, BoolKind::C, result.literals);
+  return result;
+}
+
+Split splitExistsConjunction(const Formula& f) {
+  return splitPrefixThenChain(f, QuantKind::E, BoolKind::C);
+}
+
+Split splitDisjunction(const Formula& f) {
+  Split result{{}, {}, f};
+  result.rest = splitChain(f, BoolKind::D, result.literals);
+  return result;
+}
+
+Split splitForallDisjunction(const Formula& f) {
+  return splitPrefixThenChain(f, QuantKind::A, BoolKind::D);
+}
+
+Split splitForallFix(const Formula& f) { return splitForallLoop(f, splitForallDisjunction(f)); }
+
+Split splitForallLoop(const Formula& prev, Split acc) {
+  Formula before = prev;
+  while (!(before == acc.rest)) {
+    Split pass = splitForallDisjunction(acc.rest);
+    before = acc.rest;
+    acc.vars.insert(acc.vars.end(), pass.vars.begin(), pass.vars.end());
+    acc.literals.insert(acc.literals.end(), pass.literals.begin(), pass.literals.end());
+    acc.rest = std::move(pass.rest);
+  }
+  return acc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rule text.
+
+namespace {
+
+void appendBody(std::string& out, const Formula& f) {
+  checkStack();
+  const Formula* g = &f;
+  for (;;) {
+    switch (g->kind()) {
+      case FormulaKind::Atom:
+        appendFormula(out, *g);
+        return;
+      case FormulaKind::Bool:
+        if (g->boolKind() != BoolKind::C) break;
+        appendBody(out, g->left());
+        out += " , ";
+        g = &g->right();
+        continue;
+      case FormulaKind::Neg:
+        out += "not ";
+        g = &g->operand();
+        continue;
+      case FormulaKind::Quant:
+        break;
+      case FormulaKind::TrueF:
+        out += "true";
+        return;
+      case FormulaKind::FalseF:
+        out += "false";
+        return;
+    }
+    throw Error("ERROR: printing the following formula as gringo body: " + showFormula(*g));
+  }
+}
+
+void appendJoinedWithBar(std::string& out, const std::vector<std::string>& texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += " | ";
+    out += texts[i];
+  }
+}
+
+}  // namespace
+
+std::string joinWithBar(const std::vector<std::string>& texts) {
+  std::string out;
+  appendJoinedWithBar(out, texts);
+  return out;
+}
+
+std::string negateText(std::string_view text) {
+  if (text.starts_with(" -")) return std::string(text.substr(2));
+  return " - " + std::string(text);
+}
+
+std::string printBody(const Formula& f) {
+  std::string out;
+  appendBody(out, f);
+  return out;
+}
+
+std::string printHeadLiteral(const Formula& f) {
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      return showFormula(f);
+    case FormulaKind::Neg:
+      if (f.operand().isAtom()) return negateText(printBody(f.operand()));
+      break;
+    case FormulaKind::TrueF:
+      return "true";
+    case FormulaKind::FalseF:
+      return "false";
+    case FormulaKind::Bool:
+    case FormulaKind::Quant:
+      break;
+  }
+  throw Error("ERROR: printing the following formula as gringo head literal: " + showFormula(f));
+}
+
+std::string printConditions(const std::vector<Formula>& conds) {
+  std::string out;
+  for (const Formula& c : conds) {
+    out += " : ";
+    appendBody(out, c);
+  }
+  return out;
+}
+
+std::string printRuleEnd(const std::vector<Formula>& body) {
+  if (body.empty()) return ".\n";
+  std::string out = " :- ";
+  appendBody(out, conj(body));
+  out += ".\n";
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rule printing.
+
+namespace {
+
+// Whether printHeadFormula writes f without a Tseitin atom, and so never reads the context.
+bool isHeadLiteralOrConstant(const Formula& f) {
+  return f.isAtom() || (f.isNeg() && f.operand().isAtom()) || isConstant(f);
+}
+
+template <class T>
+std::vector<T> concat(const std::vector<T>& a, const std::vector<T>& b) {
+  std::vector<T> result;
+  result.reserve(a.size() + b.size());
+  result.insert(result.end(), a.begin(), a.end());
+  result.insert(result.end(), b.begin(), b.end());
+  return result;
+}
+
+}  // namespace
+
+HeadResult printConditionalHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+  checkStack();
+  Split split = splitExistsConjunction(f);
+  HeadResult result;
+  bool extended = !split.vars.empty() || !split.literals.empty();
+  if (extended && !isHeadLiteralOrConstant(split.rest)) {
+    RuleContext inner{concat(ctx.vars, split.vars), concat(ctx.body, split.literals)};
+    result = printHeadFormula(state, split.rest, inner);
+  } else {
+    result = printHeadFormula(state, split.rest, ctx);
+  }
+  result.text += printConditions(split.literals);
+  // A disjunct with conditions stands in the head even when nothing but true remains of it: the
+  // grounder makes it false wherever no instance of its conditions holds.
+  result.isTrue = result.isTrue && split.literals.empty();
+  return result;
+}
+
+HeadResult printDisjunctiveHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+  checkStack();
+  // The head is true when any disjunct is; every disjunct is printed all the same, left first,
+  // so that the definitions written for it stay in the file.
+  std::vector<std::string> texts;
+  bool anyTrue = false;
+  forEachChainMember(f, BoolKind::D, [&](const Formula& disjunct) {
+    HeadResult r = printConditionalHead(state, disjunct, ctx);
+    anyTrue = anyTrue || r.isTrue;
+    if (!anyTrue) texts.push_back(std::move(r.text));
+  });
+  if (anyTrue) return {"true", true};
+  return {joinWithBar(texts), false};
+}
+
+void printRuleParts(PrinterState& state, const Formula& head, const RuleContext& ctx) {
+  checkStack();
+  if (head.isBool(BoolKind::C)) {
+    // One rule per conjunct under the clause's variables and body. A conjunct that is itself a
+    // conjunction would come back from printRule as the same head with the same context, so the
+    // members of the whole conjunction chain are taken in order at once.
+    forEachChainMember(head, BoolKind::C, [&](const Formula& conjunct) {
+      std::vector<Formula> disjuncts;
+      disjuncts.reserve(ctx.body.size() + 1);
+      for (const Formula& b : ctx.body) disjuncts.push_back(neg(b));
+      disjuncts.push_back(conjunct);
+      printRule(state, quantifyAll(QuantKind::A, ctx.vars, disj(disjuncts)));
+    });
+    return;
+  }
+  HeadResult result = printDisjunctiveHead(state, head, ctx);
+  if (result.isTrue) return;
+  result.text += printRuleEnd(ctx.body);
+  appendToCurrentFile(state, result.text);
+}
+
+void printRule(PrinterState& state, const Formula& clause) {
+  checkStack();
+  Split split = splitForallFix(clause);
+  printRuleParts(state, split.rest, RuleContext{std::move(split.vars), std::move(split.literals)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tseitin definitions.
+
+HeadResult printHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      return {printHeadLiteral(f), false};
+    case FormulaKind::Neg:
+      if (f.operand().isAtom()) return {printHeadLiteral(f), false};
+      return defineTseitinAtom(state, f, ctx);
+    case FormulaKind::Bool:
+    case FormulaKind::Quant:
+      return defineTseitinAtom(state, f, ctx);
+    case FormulaKind::TrueF:
+      return {"true", true};
+    case FormulaKind::FalseF:
+      return {"false", false};
+  }
+  return {};
+}
+
+HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+  checkStack();
+  Formula atom = Atom(freshTseitinVar(state), ctx.vars);
+  // Inside a nested level only the direction that the level's program needs is written.
+  bool both = isTopLevel(state);
+  printEquivalence(state, atom, f, true, both, ctx);
+  return {printHeadLiteral(atom), false};
+}
+
+void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rhs, bool fwd,
+                      bool bwd, const RuleContext& ctx) {
+  checkStack();
+  auto append = [&](const std::vector<std::string>& head) {
+    std::string line = joinWithBar(head);
+    line += printRuleEnd(ctx.body);
+    appendToCurrentFile(state, line);
+  };
+  switch (rhs.kind()) {
+    case FormulaKind::Bool: {
+      const Formula& l = rhs.left();
+      const Formula& r = rhs.right();
+      if (rhs.boolKind() == BoolKind::C) {
+        Formula d = Bool(BoolKind::D, normalize(neg(l)), normalize(neg(r)));
+        printEquivalence(state, neg(lhs), d, bwd, fwd, ctx);
+        return;
+      }
+      std::string lhsText = printHeadLiteral(lhs);
+      if (fwd) {
+        std::string t1 = printHeadFormula(state, l, ctx).text;
+        std::string t2 = printHeadFormula(state, r, ctx).text;
+        append({printHeadLiteral(neg(lhs)), t1, t2});
+        if (bwd) {
+          append({lhsText, negateText(t1)});
+          append({lhsText, negateText(t2)});
+        }
+      } else {
+        std::string u1 = printHeadFormula(state, normalize(neg(l)), ctx).text;
+        std::string u2 = printHeadFormula(state, normalize(neg(r)), ctx).text;
+        append({lhsText, u1});
+        append({lhsText, u2});
+      }
+      return;
+    }
+    case FormulaKind::Quant: {
+      const Var& v = rhs.var();
+      const Formula& b = rhs.body();
+      if (rhs.quantKind() == QuantKind::E) {
+        printEquivalence(state, neg(lhs), normalize(neg(rhs)), bwd, fwd, ctx);
+        return;
+      }
+      if (fwd) {
+        std::vector<Formula> disjuncts{b, neg(lhs)};
+        for (const Formula& lit : ctx.body) disjuncts.push_back(neg(lit));
+        std::vector<Var> vars{v};
+        vars.insert(vars.end(), ctx.vars.begin(), ctx.vars.end());
+        printRule(state, quantifyAll(QuantKind::A, vars, disj(disjuncts)));
+      }
+      if (bwd) {
+        HeadResult h = printConditionalHead(state, Quant(QuantKind::E, v, normalize(neg(b))), ctx);
+        append({printHeadLiteral(lhs), h.text});
+      }
+      return;
+    }
+    case FormulaKind::Atom:
+    case FormulaKind::Neg:
+    case FormulaKind::TrueF:
+    case FormulaKind::FalseF:
+      break;
+  }
+  throw Error("ERROR: Not yet implemented: equivalence printing for " + showFormula(lhs) + " AND " +
+              showFormula(rhs));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level programs.
+
+std::string existsComment(const Var& v) {
+  return "% EXISTS " + showVar(v) + ": (" + showVar(ctVar(v)) + ", " + showVar(ptVar(v)) +
+         ") = (LOWER, UPPER) \n";
+}
+
+std::string unsatLine(std::string_view name) { return "% UNSAT FILE:" + std::string(name) + "\n"; }
+
+std::string truthFactsText() { return "- false.\ntrue.\n"; }
+
+void printTopLevel(PrinterState& state, const Formula& theory) {
+  enterLevel(state);
+  printLevel(state, theory);
+  popLevel(state);
+}
+
+void printLevel(PrinterState& state, const Formula& f) {
+  checkStack();
+  // The second-order existential prefix, each variable open while the rest of the level is
+  // printed.
+  const Formula* g = &f;
+  std::size_t opened = 0;
+  while (g->isQuant(QuantKind::E) && !isFirstOrderVar(g->var())) {
+    pushLevelVar(state, g->var());
+    appendToCurrentFile(state, existsComment(g->var()));
+    ++opened;
+    g = &g->body();
+  }
+  // A first-order existential after the prefix is one clause, and its level gets no truth facts.
+  if (!g->isQuant(QuantKind::E)) appendToCurrentFile(state, truthFactsText());
+  printMatrix(state, *g);
+  for (; opened > 0; --opened) popLevelVar(state);
+}
+
+void printMatrix(PrinterState& state, const Formula& f) {
+  checkStack();
+  forEachChainMember(f, BoolKind::C, [&](const Formula& g) {
+    if (g.isNeg() && g.operand().isQuant(QuantKind::E)) {
+      const Formula& level = g.operand();
+      if (isFirstOrderVar(level.var())) {
+        throw Error("ERROR: Unexpected negation: " + showFormula(g));
+      }
+      std::string name = enterLevel(state);
+      printLevel(state, level);
+      popLevel(state);
+      appendToCurrentFile(state, unsatLine(name));
+      return;
+    }
+    printRule(state, g);
+  });
+}
+
+void popLevel(PrinterState& state) {
+  if (state.levelStack.empty() || state.varStack.empty() || !state.varStack.back().empty()) {
+    throw Error("ERROR: Internal error in level popping");
+  }
+  const PrinterState::SavedLevel parent = state.levelStack.back();
+  std::size_t enclosing = state.varStack.size() - 1;
+  if (enclosing > 0) {
+    std::string options = upperLowerMapping(listsOutwardsFrom(state, enclosing));
+    appendToTransScript(state, propagatorBlock(parent.file, state.currentFile, options));
+  }
+  state.currentFile = parent.file;
+  state.currentRecord = parent.record;
+  state.levelStack.pop_back();
+  state.varStack.pop_back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compile-and-link script.
+
+const char* const transScriptHeader =
+    "#!/bin/bash\n"
+    "#Shell script generated by quorbel. Should be ran from wihtin the directory in which this "
+    "file resides with first argument: the vtr linker; second argumetn: an instance file. \n"
+    "#Generates an extendended dimacs file to be used only by vantrel (since the comments "
+    "contain important directions for the solver)\n"
+    "linker=$1\n"
+    "instance=$2\n"
+    "emptyfile=`mktemp`\n"
+    "\n"
+    "#Compile each of the lp files into a cnf file.\n";
+
+const char* const transScriptFooter = "\n#Output the final result\ncat 0000.lp.cnf\n\n";
+
+std::string compileLine(std::string_view dir, const MyFile& file) {
+  if (file.name == transScriptPath(dir)) return "";
+  const std::string& n = file.name;
+  return "cat " + n + " \"$instance\" | gringo | plinvar > " + n + ".cnf\n";
+}
+
+std::string propagatorBlock(std::string_view upper, std::string_view lower,
+                            std::string_view options) {
+  std::string u(upper), l(lower);
+  std::string block = "\n#Add " + l + " as a propagator to " + u + "\n";
+  block += "cp " + u + ".cnf " + u + ".cnf.tmp \n";
+  block += "\"$linker\" " + u + ".cnf.tmp " + l + ".cnf \"$emptyfile\"";
+  block += options;
+  block += " > " + u + ".cnf\n";
+  block += "rm " + u + ".cnf.tmp\n";
+  return block;
+}
+
+namespace {
+
+std::string linkWord(const Var& v) { return shellWord(showVar(v)); }
+
+}  // namespace
+
+std::string upperLowerMapping(const std::vector<std::vector<Var>>& lists) {
+  if (lists.empty()) throw Error("ERROR: creating upper-lower mapping on empty list");
+  std::string options = parentLevelLinkArgs(lists.front());
+  for (std::size_t i = 1; i < lists.size(); ++i) options += outerLevelLinkArgs(lists[i]);
+  return options;
+}
+
+std::string parentLevelLinkArgs(const std::vector<Var>& vars) {
+  std::string out;
+  for (const Var& v : vars) {
+    std::string word = linkWord(v);
+    out += " -u " + word + " " + linkWord(ptVar(v)) + " -l " + word + " " + linkWord(ctVar(v));
+  }
+  return out;
+}
+
+std::string outerLevelLinkArgs(const std::vector<Var>& vars) {
+  std::string out;
+  for (const Var& v : vars) {
+    std::string pt = linkWord(ptVar(v));
+    std::string ct = linkWord(ctVar(v));
+    out += " -u " + pt + " " + pt + " -u " + ct + " " + ct;
+  }
+  return out;
+}
+
+void finishTransScript(PrinterState& state) {
+  std::string scriptName = transScriptPath(state.outDir);
+  std::string compileSection;
+  for (auto it = state.files.rbegin(); it != state.files.rend(); ++it) {
+    compileSection += compileLine(state.outDir, *it);
+  }
+  for (MyFile& file : state.files) {
+    if (file.name != scriptName) continue;
+    std::string content = transScriptHeader;
+    content += compileSection;
+    content += file.content;
+    content += transScriptFooter;
+    file.content = std::move(content);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing the output directory.
+
+std::string runScriptText(std::string_view dir) {
+  // Every expansion is quoted, and a failing mktemp or cd ends the script, so that neither the
+  // copy nor the removal can reach anything outside the temporary directory.
+  std::string text =
+      "#!/bin/bash\n"
+      "#Shell script generated by quorbel. Should be ran with first argument: the vtr linker; "
+      "second argument: an instance file. \n"
+      " \n"
+      "tmpdir=`mktemp -d` || exit 1\n"
+      "cd \"$tmpdir\" || exit 1\n";
+  text += "cp " + shellWord(dir) + "/* .\n";
+  text +=
+      "./trans.sh \"$1\" \"$2\"\n"
+      "rm \"$tmpdir\" -r";
+  return text;
+}
+
+void writeFiles(const std::vector<MyFile>& files, const std::string& dir) {
+  for (const MyFile& file : files) writeTextFile(joinOutputPath(dir, file.name), file.content);
+}
+
+void writeRunScript(const std::string& dir) {
+  writeTextFile(joinOutputPath(dir, "run.sh"), runScriptText(dir));
+}
+
+void writeOutput(const Formula& theory, const std::string& dir) {
+  Formula renamed = applyLevelRenaming(theory);
+  PrinterState state = runPrinter("", [&](PrinterState& s) {
+    printTopLevel(s, renamed);
+    finishTransScript(s);
+  });
+  std::vector<MyFile> files;
+  files.reserve(state.files.size());
+  for (auto it = state.files.rbegin(); it != state.files.rend(); ++it) {
+    files.push_back(std::move(*it));
+  }
+  writeFiles(files, dir);
+  writeRunScript(dir);
+}
 
 }  // namespace quorbel
