@@ -9,3 +9,5 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# A short fuzzing run of each target (clang, with both sanitizers).
+scripts/fuzz.sh 60

@@ -1,0 +1,35 @@
+#pragma once
+// What the fuzz targets share: running an input through the parser and describing the outcome.
+
+#include <string>
+
+#include "Error.h"
+#include "ParserCombinators.h"
+#include "TheoryParser.h"
+
+namespace quorbel::fuzz {
+
+// The outcome of parsing bytes as a specification: the theory's text, the syntax-error report or
+// the fatal error. Small chunks exercise the refilling of the decoder.
+inline std::string describeParse(const std::string& bytes, bool trackErrors, Formula* theory) {
+  try {
+    StringSource source(bytes, 7);
+    Input input(source, Encoding::utf8(), "spec");
+    if (trackErrors) {
+      // Errors tracked from the start: the reference the two-pass parse must agree with.
+      ParseState state(input, true);
+      auto reply = specification(state);
+      if (!reply.ok()) return "error " + renderParseError(state.errorValue(reply.error));
+      if (theory) *theory = *reply.value;
+      return "value " + showFormula(*reply.value);
+    }
+    ParseResult<Formula> result = parseSpecification(input);
+    if (result.error) return "error " + renderParseError(*result.error);
+    if (theory) *theory = *result.value;
+    return "value " + showFormula(*result.value);
+  } catch (const Error& e) {
+    return "fatal " + e.message();
+  }
+}
+
+}  // namespace quorbel::fuzz
