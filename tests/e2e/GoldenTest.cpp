@@ -77,7 +77,8 @@ std::map<std::string, std::string> tree(const fs::path& dir, const std::set<std:
   if (!fs::exists(dir)) return files;
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
        ++it) {
-    std::string rel = fs::relative(it->path(), dir).generic_string();
+    // Lexically, so that a link is named by its own path, not by where it points.
+    std::string rel = it->path().lexically_relative(dir).generic_string();
     if (ignore.count(rel)) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
@@ -140,10 +141,9 @@ TEST_P(Golden, MatchesExpectation) {
     put("stderr", o.err, "");
     put("status", std::to_string(o.status) + "\n", "0\n");
     fs::remove_all(caseDir / "out");
-    for (auto& [rel, content] : actualTree) {
-      if (rel.ends_with("/")) continue;
-      fs::create_directories((caseDir / "out" / rel).parent_path());
-      writeFile(caseDir / "out" / rel, content);
+    if (!actualTree.empty()) {
+      fs::copy(outDir, caseDir / "out", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      for (const std::string& rel : ignore) fs::remove_all(caseDir / "out" / rel);
     }
   } else {
     EXPECT_EQ(o.out, optional("stdout", "")) << "standard output";
