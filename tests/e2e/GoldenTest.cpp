@@ -1,7 +1,8 @@
 // Runs the built quorbel binary on every case under tests/cases and compares what it did with
 // what the case expects. A case is a folder holding some of:
 //   spec      the specification, copied to spec in a fresh working folder
-//   setup/    copied into the working folder first (pre-existing output files, links, ...)
+//   setup/    copied into the working folder first (pre-existing output files, links, ...);
+//             its files get mode 755 when executable, 644 otherwise
 //   args      the arguments, one per line (default: "spec" and "out"); an empty file: none
 //   no-out-dir  when present, the folder out is not created before the run
 //   stdout, stderr, status   expected; missing means empty, empty and 0
@@ -110,6 +111,12 @@ TEST_P(Golden, MatchesExpectation) {
   fs::create_directories(capture);
   if (fs::exists(caseDir / "setup")) {
     fs::copy(caseDir / "setup", work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // A checkout's modes follow the umask it was made under; give set-up files fixed ones.
+    for (auto& entry : fs::recursive_directory_iterator(work)) {
+      if (entry.is_symlink() || !entry.is_regular_file()) continue;
+      bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+      fs::permissions(entry.path(), executable ? fs::perms(0755) : fs::perms(0644));
+    }
   }
   if (fs::exists(caseDir / "spec")) fs::copy_file(caseDir / "spec", work / "spec");
   if (!fs::exists(caseDir / "no-out-dir") && !fs::exists(work / "out")) {
