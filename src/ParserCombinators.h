@@ -10,8 +10,9 @@
 // - the messages of all live errors sit in one arena of the parse state, used as a stack: a step
 //   returns its error on top of the arena, so merging two errors is mostly a length change and
 //   dropping one costs nothing (see ParseState);
-// - steps are plain callables composed by templates, so running one allocates nothing and calls
-//   nothing indirectly.
+// - steps are plain callables composed by templates, so running one allocates nothing;
+// - a parse first runs without tracking errors at all, and only a failing part is run again
+//   with them (see ParseState and recheck).
 
 #include <cassert>
 #include <cstddef>
