@@ -10,8 +10,9 @@
 // - the messages of all live errors sit in one arena of the parse state, used as a stack: a step
 //   returns its error on top of the arena, so merging two errors is mostly a length change and
 //   dropping one costs nothing (see ParseState);
-// - steps are plain callables composed by templates, so running one allocates nothing and calls
-//   nothing indirectly.
+// - steps are plain callables composed by templates, so running one allocates nothing;
+// - a parse first runs without tracking errors at all, and only a failing part is run again
+//   with them (see ParseState and recheck).
 
 #include <cassert>
 #include <cstddef>
@@ -190,6 +191,11 @@ class Input {
   std::string_view view(std::size_t from, std::size_t to) const {
     return std::string_view(text_).substr(from, to - from);
   }
+  // The whole characters decoded so far from offset on (UTF-8); reading them decodes nothing
+  // more. Valid only until the input is looked at again.
+  std::string_view decodedFrom(std::size_t offset) const {
+    return std::string_view(text_.data() + offset, valid_ - offset);
+  }
 
   void setLenient(bool lenient) { lenient_ = lenient; }
   bool sawInvalid() const { return sawInvalid_; }
@@ -297,6 +303,12 @@ class ParseState {
     offset_ += utf8Length(c);
     advancePos(pos_, c);
   }
+  // Moves over text that decodedAhead() showed, ending at pos.
+  void advanceTo(std::size_t offset, SourcePos pos) {
+    offset_ = offset;
+    pos_ = pos;
+  }
+  std::string_view decodedAhead() const { return input_.decodedFrom(offset_); }
   std::size_t offset() const { return offset_; }
   SourcePos position() const { return pos_; }
   std::string text(std::size_t from, std::size_t to) const { return input_.slice(from, to); }

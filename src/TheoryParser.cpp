@@ -48,6 +48,70 @@ auto quantifierStep(const char* symbol, QuantKind kind) {
   });
 }
 
+// sentence = formula, then dot. When errors are not tracked, sentences are read on a path of
+// their own (below).
+struct SentenceStep {
+  Reply<Formula> operator()(ParseState& s) const;
+};
+constexpr SentenceStep sentence{};
+
+// theory = many(sentence), given to conj. A failing sentence is read again with its exact error,
+// which is the error of the whole parse.
+constexpr auto theory =
+    map(many(recheck(sentence)), [](std::vector<Formula> sentences) { return conj(sentences); });
+
+}  // namespace
+
+const OperatorTable<Formula>& operatorTable() {
+  static const OperatorTable<Formula> table = [] {
+    auto negationOp = operatorStep("~", UnaryBuilder([](Formula a) { return Neg(a); }));
+    auto andOp = operatorStep(
+        "&", BinaryBuilder([](Formula a, Formula b) { return Bool(BoolKind::C, a, b); }));
+    auto orOp = operatorStep(
+        "|", BinaryBuilder([](Formula a, Formula b) { return Bool(BoolKind::D, a, b); }));
+    auto implOp =
+        operatorStep("=>", BinaryBuilder([](Formula a, Formula b) { return impl(a, b); }));
+    auto revImplOp =
+        operatorStep("<=", BinaryBuilder([](Formula a, Formula b) { return impl(b, a); }));
+    auto equivOp = operatorStep("<=>", BinaryBuilder([](Formula a, Formula b) {
+                                  return Bool(BoolKind::C, impl(a, b), impl(b, a));
+                                }));
+    auto existsOp = quantifierStep("?", QuantKind::E);
+    auto forallOp = quantifierStep("!", QuantKind::A);
+    return OperatorTable<Formula>{
+        {Prefix(negationOp)},
+        {Infix(andOp, AssocLeft)},
+        {Infix(orOp, AssocLeft)},
+        {Infix(implOp, AssocRight)},
+        {Infix(revImplOp, AssocRight)},
+        {Infix(equivOp, AssocLeft)},
+        {Prefix(existsOp), Prefix(forallOp)},
+    };
+  }();
+  return table;
+}
+
+// formula = buildPrattParser(operatorTable, term).
+Reply<Formula> FormulaStep::operator()(ParseState& s) const {
+  checkStack();
+  static const auto parser = buildPrattParser(operatorTable(), term);
+  return parser(s);
+}
+
+// specification = sequence(whiteSpace, theory).
+Reply<Formula> SpecificationStep::operator()(ParseState& s) const {
+  return then(whiteSpace, theory)(s);
+}
+
+ParseResult<Formula> parseSpecification(Input& input) { return runParser(specification, input); }
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Sentences read without tracking errors. Nearly every sentence of a file is well formed, and its
+// error values are never used; this path reads such sentences at a fraction of the cost of the
+// steps above.
+
 // Reads a sentence when errors are not tracked, following the steps above for the operator
 // table: where the sentence is well formed it consumes the same input and builds the same formula;
 // anywhere else it gives up, and recheck reads the sentence again with the steps above, which
@@ -169,70 +233,18 @@ class UntrackedSentence {
   std::vector<Var> args_;  // the arguments of the atom being read (arguments are names only)
 };
 
-// sentence = formula, then dot.
-struct SentenceStep {
-  Reply<Formula> operator()(ParseState& s) const {
-    if (!s.tracking()) {
-      std::optional<Formula> f = UntrackedSentence(s).sentence();
-      if (!f) return errorReply<Formula>(Outcome::ConsumedError, s.bare());
-      return okReply(Outcome::ConsumedOk, s.bare(), std::move(*f));
-    }
-    return thenSkip(formula, dot)(s);
+Reply<Formula> SentenceStep::operator()(ParseState& s) const {
+  if (!s.tracking()) {
+    std::optional<Formula> f = UntrackedSentence(s).sentence();
+    // The outcome of a failure does not matter: recheck reads the sentence again.
+    if (!f) return errorReply<Formula>(Outcome::ConsumedError, s.bare());
+    return okReply(Outcome::ConsumedOk, s.bare(), std::move(*f));
   }
-};
-constexpr SentenceStep sentence{};
-
-// theory = many(sentence), given to conj. A failing sentence is read again with its exact error,
-// which is the error of the whole parse.
-constexpr auto theory =
-    map(many(recheck(sentence)), [](std::vector<Formula> sentences) { return conj(sentences); });
-
-}  // namespace
-
-const OperatorTable<Formula>& operatorTable() {
-  static const OperatorTable<Formula> table = [] {
-    auto negationOp = operatorStep("~", UnaryBuilder([](Formula a) { return Neg(a); }));
-    auto andOp = operatorStep(
-        "&", BinaryBuilder([](Formula a, Formula b) { return Bool(BoolKind::C, a, b); }));
-    auto orOp = operatorStep(
-        "|", BinaryBuilder([](Formula a, Formula b) { return Bool(BoolKind::D, a, b); }));
-    auto implOp =
-        operatorStep("=>", BinaryBuilder([](Formula a, Formula b) { return impl(a, b); }));
-    auto revImplOp =
-        operatorStep("<=", BinaryBuilder([](Formula a, Formula b) { return impl(b, a); }));
-    auto equivOp = operatorStep("<=>", BinaryBuilder([](Formula a, Formula b) {
-                                  return Bool(BoolKind::C, impl(a, b), impl(b, a));
-                                }));
-    auto existsOp = quantifierStep("?", QuantKind::E);
-    auto forallOp = quantifierStep("!", QuantKind::A);
-    return OperatorTable<Formula>{
-        {Prefix(negationOp)},
-        {Infix(andOp, AssocLeft)},
-        {Infix(orOp, AssocLeft)},
-        {Infix(implOp, AssocRight)},
-        {Infix(revImplOp, AssocRight)},
-        {Infix(equivOp, AssocLeft)},
-        {Prefix(existsOp), Prefix(forallOp)},
-    };
-  }();
-  return table;
+  return thenSkip(formula, dot)(s);
 }
 
-// formula = buildPrattParser(operatorTable, term).
-Reply<Formula> FormulaStep::operator()(ParseState& s) const {
-  checkStack();
-  static const auto parser = buildPrattParser(operatorTable(), term);
-  return parser(s);
-}
-
-// specification = sequence(whiteSpace, theory).
-Reply<Formula> SpecificationStep::operator()(ParseState& s) const {
-  return then(whiteSpace, theory)(s);
-}
-
-ParseResult<Formula> parseSpecification(Input& input) { return runParser(specification, input); }
-
-namespace {
+// ---------------------------------------------------------------------------------------------
+// Reading the file
 
 class FileBytes : public ByteSource {
  public:

@@ -9,48 +9,6 @@ namespace quorbel {
 
 namespace {
 
-// A set of ASCII characters, as a bit map.
-class AsciiSet {
- public:
-  constexpr explicit AsciiSet(const char* chars) {
-    for (const char* c = chars; *c != 0; ++c) {
-      auto b = static_cast<unsigned char>(*c);
-      bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
-    }
-  }
-  constexpr bool contains(char32_t c) const {
-    return c < 0x80 && ((bits_[c >> 6] >> (c & 63)) & 1) != 0;
-  }
-
- private:
-  std::uint64_t bits_[2] = {0, 0};
-};
-
-constexpr AsciiSet kExtraIdentLetters(languageDef.extraIdentLetters);
-constexpr AsciiSet kOpLetters(languageDef.opLetters);
-
-// ASCII answers first: most input is ASCII, and the Unicode tables cost a call.
-bool isAsciiLetter(char32_t c) { return (c | 0x20) >= U'a' && (c | 0x20) <= U'z'; }
-
-}  // namespace
-
-bool isIdentStart(char32_t c) { return c < 0x80 ? isAsciiLetter(c) : text::isLetter(c); }
-
-bool isIdentLetterClass(char32_t c) {
-  if (c < 0x80) return isAsciiLetter(c) || (c >= U'0' && c <= U'9');
-  return text::isLetter(c) || text::isMark(c) || text::isNumber(c);
-}
-
-bool isExtraIdentLetter(char32_t c) { return kExtraIdentLetters.contains(c); }
-bool isOpLetter(char32_t c) { return kOpLetters.contains(c); }
-
-bool isSpaceChar(char32_t c) {
-  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
-  return text::isWhiteSpace(c);
-}
-
-namespace {
-
 constexpr AsciiSet kCommentStart(languageDef.commentStart), kCommentEnd(languageDef.commentEnd);
 
 bool isCommentMarkChar(char32_t c) { return kCommentStart.contains(c) || kCommentEnd.contains(c); }
@@ -151,13 +109,29 @@ constexpr bool sameText(const char* a, const char* b) {
 static_assert(sameText(languageDef.commentStart, "/*") && sameText(languageDef.commentEnd, "*/") &&
               sameText(languageDef.commentLine, "//"));
 
-bool isChar(char32_t c) { return c <= Input::kMaxChar; }
+// Moves over decoded comment text up to the next star, slash or end of what is decoded.
+void skipCommentText(ParseState& s) {
+  std::string_view ahead = s.decodedAhead();
+  SourcePos pos = s.position();
+  std::size_t n = 0;
+  for (; n < ahead.size(); ++n) {
+    char b = ahead[n];
+    if (b == '*' || b == '/') break;
+    if (b == '\n' || b == '\t') {
+      advancePos(pos, static_cast<char32_t>(b));
+    } else if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) {
+      ++pos.column;  // a character's first byte; columns count characters
+    }
+  }
+  s.advanceTo(s.offset() + n, pos);
+}
 
 // After "/*": true when the comment closes, false at the end of the input. At a star or a slash
 // the character after it is looked at, as the close and open matches do.
 bool skipCommentRest(ParseState& s) {
   std::size_t depth = 1;
   for (;;) {
+    skipCommentText(s);
     char32_t c = s.peek();
     if (!isChar(c)) return false;
     if ((c == U'*' || c == U'/') && s.peekAt(s.offset() + 1) == (c == U'*' ? U'/' : U'*')) {
@@ -169,24 +143,6 @@ bool skipCommentRest(ParseState& s) {
       s.advance(c);
     }
   }
-}
-
-// The outcome of a token whose text was consumed, followed by white space.
-Outcome thenWhiteSpace(ParseState& s) {
-  return isOk(whiteSpace(s)) ? Outcome::ConsumedOk : Outcome::ConsumedError;
-}
-
-// How many characters of text stand at the input position before the first difference; the
-// whole length when all of text is there. Texts here are ASCII, one byte a character.
-std::size_t matchedLength(ParseState& s, const char* text) {
-  std::size_t at = s.offset();
-  std::size_t n = 0;
-  while (text[n] != 0 && s.peekAt(at + n) == static_cast<unsigned char>(text[n])) ++n;
-  return n;
-}
-
-void advanceOver(ParseState& s, const char* text) {
-  for (const char* t = text; *t != 0; ++t) s.advance(static_cast<unsigned char>(*t));
 }
 
 }  // namespace
@@ -213,42 +169,6 @@ Outcome skipWhiteSpace(ParseState& s) {
     }
   }
   return consumed ? Outcome::ConsumedOk : Outcome::EmptyOk;
-}
-
-Outcome identifier(ParseState& s, std::size_t& from, std::size_t& to) {
-  ParseState::Cursor start = s.cursor();
-  char32_t c = s.peek();
-  if (!isChar(c) || !isIdentStart(c)) return Outcome::EmptyError;
-  do {
-    s.advance(c);
-    c = s.peek();
-  } while (isChar(c) && (isIdentLetterClass(c) || isExtraIdentLetter(c)));
-  from = start.offset;
-  to = s.offset();
-  std::string_view name = s.textView(from, to);
-  for (const char* word : languageDef.reservedNames) {
-    if (name == word) {
-      s.restore(start);
-      return Outcome::EmptyError;
-    }
-  }
-  return thenWhiteSpace(s);
-}
-
-Outcome reservedOp(ParseState& s, const char* name) {
-  std::size_t n = matchedLength(s, name);
-  if (name[n] != 0) return Outcome::EmptyError;
-  char32_t next = s.peekAt(s.offset() + n);
-  if (isChar(next) && isOpLetter(next)) return Outcome::EmptyError;
-  advanceOver(s, name);
-  return thenWhiteSpace(s);
-}
-
-Outcome symbol(ParseState& s, const char* text) {
-  std::size_t n = matchedLength(s, text);
-  if (text[n] != 0) return n == 0 ? Outcome::EmptyError : Outcome::ConsumedError;
-  advanceOver(s, text);
-  return thenWhiteSpace(s);
 }
 
 }  // namespace untracked
