@@ -194,7 +194,9 @@ std::size_t StringSource::read(char* buffer, std::size_t size) {
   return n;
 }
 
-Encoding Encoding::ofLocale() { return text::localeIsUtf8() ? utf8() : icu(""); }
+Encoding Encoding::ofLocale() {
+  return text::localeIsUtf8() ? utf8() : icu(text::localeEncodingName());
+}
 
 struct Input::Icu {
   UConverter* converter = nullptr;

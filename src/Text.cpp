@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <langinfo.h>
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 
@@ -22,7 +23,7 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 // The locale's converter, stopping (not substituting) on characters it cannot convert.
 Converter openLocaleConverter() {
   UErrorCode err = U_ZERO_ERROR;
-  Converter conv(ucnv_open(nullptr, &err));
+  Converter conv(ucnv_open(localeEncodingName().c_str(), &err));
   if (U_FAILURE(err)) return nullptr;
   ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
@@ -103,13 +104,13 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
   return c;
 }
 
-bool localeIsUtf8() {
-  UErrorCode err = U_ZERO_ERROR;
-  Converter conv(ucnv_open(nullptr, &err));
-  if (U_FAILURE(err)) return true;
-  const char* name = ucnv_getName(conv.get(), &err);
-  return U_SUCCESS(err) && std::string_view(name) == "UTF-8";
+std::string localeEncodingName() {
+  // ICU's own default may be UTF-8 whatever the locale says, so ask the C library.
+  const char* name = nl_langinfo(CODESET);
+  return name != nullptr && *name != '\0' ? name : "US-ASCII";
 }
+
+bool localeIsUtf8() { return ucnv_compareNames(localeEncodingName().c_str(), "UTF-8") == 0; }
 
 std::optional<std::string> encodeForLocale(std::string_view utf8) {
   if (localeIsUtf8()) return std::string(utf8);

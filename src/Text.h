@@ -22,6 +22,8 @@ void appendUtf8(std::string& out, char32_t c);
 // (everything internal is); a stray byte is returned as itself.
 char32_t nextCodePoint(std::string_view s, std::size_t& i);
 
+// The name of the locale's character encoding (after setlocale), such as "UTF-8".
+std::string localeEncodingName();
 // True when the locale's encoding (after setlocale) is UTF-8, so text passes through unchanged.
 bool localeIsUtf8();
 

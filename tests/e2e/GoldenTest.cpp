@@ -11,7 +11,8 @@
 //   outdir    which folder of the working folder is compared with out/ (default "out")
 //   ignore    paths under that folder left out of the comparison, one per line
 //   modes     lines "path octal-mode" that files under that folder must have
-// The run has LC_ALL=C.UTF-8, umask 022, the working folder as current directory and no input.
+//   locale    the locale the run has in LC_ALL (default C.UTF-8)
+// The run has LC_ALL=C.UTF-8 unless locale says otherwise, umask 022, the working folder as current directory and no input.
 // With QUORBEL_REGENERATE=1 in the environment the expectations are written from the actual
 // run instead of compared; read the diff before committing them.
 
@@ -128,7 +129,8 @@ TEST_P(Golden, MatchesExpectation) {
                                    : std::vector<std::string>{"spec", "out"};
   std::vector<std::string> command{QUORBEL_BINARY};
   command.insert(command.end(), args.begin(), args.end());
-  Outcome o = quorbel::testing_support::runCommand(work, capture, command);
+  std::vector<std::string> localeLines = lines(optional("locale", "C.UTF-8"));
+  Outcome o = quorbel::testing_support::runCommand(work, capture, command, localeLines.at(0));
 
   std::vector<std::string> outdirLines = lines(optional("outdir", "out"));
   fs::path outDir = work / (outdirLines.empty() ? "out" : outdirLines[0]);

@@ -27,10 +27,11 @@ struct Outcome {
   int status = -1;
 };
 
-// Runs command (argv[0] first) in work with LC_ALL=C.UTF-8, umask 022 and no input, capturing
-// standard output and error in files under capture.
+// Runs command (argv[0] first) in work with LC_ALL set to locale, umask 022 and no input,
+// capturing standard output and error in files under capture.
 inline Outcome runCommand(const std::filesystem::path& work, const std::filesystem::path& capture,
-                          std::vector<std::string> command) {
+                          std::vector<std::string> command,
+                          const std::string& localeName = "C.UTF-8") {
   std::filesystem::path outPath = capture / "stdout", errPath = capture / "stderr";
   pid_t pid = fork();
   if (pid == 0) {
@@ -46,7 +47,7 @@ inline Outcome runCommand(const std::filesystem::path& work, const std::filesyst
     for (std::string& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    std::string locale = "LC_ALL=C.UTF-8";
+    std::string locale = "LC_ALL=" + localeName;
     char* env[] = {path.data(), locale.data(), nullptr};
     execve(argv[0], argv.data(), env);
     _exit(127);
