@@ -31,6 +31,11 @@ inline Formula ex(const std::string& v, const Formula& body) {
 inline Formula all(const std::string& v, const Formula& body) {
   return Quant(QuantKind::A, Var(v), body);
 }
+// The same nodes written as functions, for tables that spell the tree out.
+inline Formula C(const Formula& a, const Formula& b) { return Bool(BoolKind::C, a, b); }
+inline Formula D(const Formula& a, const Formula& b) { return Bool(BoolKind::D, a, b); }
+inline Formula A(const std::string& v, const Formula& body) { return all(v, body); }
+inline Formula E(const std::string& v, const Formula& body) { return ex(v, body); }
 inline Formula T() { return TrueF(); }
 inline Formula F() { return FalseF(); }
 inline Formula iff(const Formula& a, const Formula& b) {

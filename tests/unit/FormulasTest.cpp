@@ -5,19 +5,16 @@
 #include <chrono>
 
 #include "Error.h"
+#include "FormulaNotation.h"
 
 namespace quorbel {
 namespace {
 
-Formula at(const std::string& p, std::vector<std::string> args = {}) {
-  std::vector<Var> vs;
-  for (auto& a : args) vs.emplace_back(a);
-  return Atom(Var(p), vs);
-}
-Formula C(Formula a, Formula b) { return Bool(BoolKind::C, a, b); }
-Formula D(Formula a, Formula b) { return Bool(BoolKind::D, a, b); }
-Formula A(const std::string& v, Formula b) { return Quant(QuantKind::A, Var(v), b); }
-Formula E(const std::string& v, Formula b) { return Quant(QuantKind::E, Var(v), b); }
+using notation::A;
+using notation::at;
+using notation::C;
+using notation::D;
+using notation::E;
 
 TEST(FormulaEquality, IsStructural) {
   Formula a = at("a"), b = at("b");

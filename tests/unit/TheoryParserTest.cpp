@@ -6,21 +6,18 @@
 #include <random>
 
 #include "Error.h"
+#include "FormulaNotation.h"
 #include "Stack.h"
 #include "TheoryParser.h"
 
 namespace quorbel {
 namespace {
 
-Formula at(const std::string& p, std::vector<std::string> args = {}) {
-  std::vector<Var> vs;
-  for (auto& a : args) vs.emplace_back(a);
-  return Atom(Var(p), vs);
-}
-Formula C(Formula a, Formula b) { return Bool(BoolKind::C, a, b); }
-Formula D(Formula a, Formula b) { return Bool(BoolKind::D, a, b); }
-Formula A(const std::string& v, Formula b) { return Quant(QuantKind::A, Var(v), b); }
-Formula E(const std::string& v, Formula b) { return Quant(QuantKind::E, Var(v), b); }
+using notation::A;
+using notation::at;
+using notation::C;
+using notation::D;
+using notation::E;
 Formula revImpl(Formula a, Formula b) { return impl(b, a); }
 Formula equiv(Formula a, Formula b) { return C(impl(a, b), impl(b, a)); }
 
