@@ -9,6 +9,17 @@
 
 namespace quorbel::fuzz {
 
+// Each "<=>" puts both of its operands into the tree twice, so a chain of them doubles the theory
+// per link and every later stage does exponential work by the rules themselves. Such inputs are
+// left out: they show the rules' cost, not faults.
+inline bool doublesTooOften(const std::string& bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("<=>"); at != std::string::npos; at = bytes.find("<=>", at + 3)) {
+    if (++count > 10) return true;
+  }
+  return false;
+}
+
 // The outcome of parsing bytes as a specification: the theory's text, the syntax-error report or
 // the fatal error. Small chunks exercise the refilling of the decoder.
 inline std::string describeParse(const std::string& bytes, bool trackErrors, Formula* theory) {
