@@ -1,5 +1,8 @@
 #include "Formulas.h"
 
+#include <array>
+#include <memory>
+#include <new>
 #include <tuple>
 
 #include "Error.h"
@@ -8,6 +11,81 @@
 namespace quorbel {
 
 namespace detail {
+
+// Large theories make and drop nodes by the million, all of a few small sizes. A free list per
+// size makes both a pointer swap, and the memory of dropped nodes serves the next tree; slabs are
+// only handed back when the process ends. The pools are process-wide because nodes are shared
+// freely between the stages; the translation runs on one thread at a time, so they take no lock.
+// Under AddressSanitizer every node is its own allocation, so that it can check each one.
+namespace {
+
+constexpr std::size_t kGrain = 8;  // every node type's alignment divides it
+constexpr std::size_t kPooledSizes = 8;  // 8, 16, ..., 64 bytes
+constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+
+class NodePools {
+ public:
+  void* allocate(std::size_t size) {
+    Pool& pool = pools_[size / kGrain - 1];
+    if (pool.free == nullptr) refill(size);
+    FreeCell* cell = pool.free;
+    pool.free = cell->next;
+    return cell;
+  }
+  void release(void* p, std::size_t size) noexcept {
+    Pool& pool = pools_[size / kGrain - 1];
+    auto* cell = static_cast<FreeCell*>(p);
+    cell->next = pool.free;
+    pool.free = cell;
+  }
+
+ private:
+  struct FreeCell {
+    FreeCell* next;
+  };
+  struct Pool {
+    FreeCell* free = nullptr;
+  };
+
+  void refill(std::size_t size) {
+    slabs_.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlabBytes));
+    std::byte* slab = slabs_.back().get();
+    for (std::size_t at = kSlabBytes / size * size; at >= size; at -= size) {
+      release(slab + at - size, size);
+    }
+  }
+
+  std::array<Pool, kPooledSizes> pools_;
+  std::vector<std::unique_ptr<std::byte[]>> slabs_;
+};
+
+NodePools& nodePools() {
+  // Never destroyed, so that handles in static storage may outlive every other static.
+  static NodePools* pools = new NodePools;
+  return *pools;
+}
+
+constexpr std::size_t roundedSize(std::size_t size) { return (size + kGrain - 1) / kGrain * kGrain; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+}  // namespace
+
+void* allocateNode(std::size_t size) {
+  std::size_t rounded = roundedSize(size);
+  if (!kPooled || rounded > kPooledSizes * kGrain) return ::operator new(size);
+  return nodePools().allocate(rounded);
+}
+
+void freeNode(void* p, std::size_t size) noexcept {
+  std::size_t rounded = roundedSize(size);
+  if (!kPooled || rounded > kPooledSizes * kGrain) return ::operator delete(p);
+  nodePools().release(p, rounded);
+}
 
 void releaseNode(const Node* node) noexcept {
   // The pending nodes of a wide tree; a chain is followed without growing it.
@@ -65,6 +143,9 @@ void releaseNode(const Node* node) noexcept {
 
 static_assert(sizeof(Formula) == sizeof(const detail::Node*),
               "a handle is exactly its node pointer");
+static_assert(alignof(detail::AtomNode) <= 8 && alignof(detail::BoolNode) <= 8 &&
+                  alignof(detail::QuantNode) <= 8,
+              "nodes fit the pools' grain");
 
 Formula Atom(Var predicate, std::vector<Var> args) {
   return Formula(new detail::AtomNode{{1, FormulaKind::Atom}, std::move(predicate),

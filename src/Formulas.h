@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,16 +26,23 @@ struct Var {
   }
 };
 
-enum class QuantKind { A, E };
-enum class BoolKind { C, D };
+enum class QuantKind : std::uint8_t { A, E };
+enum class BoolKind : std::uint8_t { C, D };
 
 // The six alternatives, in the order every traversal dispatches on.
-enum class FormulaKind { Atom, Bool, Neg, Quant, TrueF, FalseF };
+enum class FormulaKind : std::uint8_t { Atom, Bool, Neg, Quant, TrueF, FalseF };
 
 namespace detail {
+// Memory for nodes of a few fixed sizes, see Formulas.cpp.
+void* allocateNode(std::size_t size);
+void freeNode(void* p, std::size_t size) noexcept;
+
 struct Node {
-  mutable std::size_t refs;
+  mutable std::uint32_t refs;
   FormulaKind kind;
+
+  static void* operator new(std::size_t size) { return allocateNode(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { freeNode(p, size); }
 };
 void releaseNode(const Node* node) noexcept;
 }  // namespace detail
