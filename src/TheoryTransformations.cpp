@@ -331,25 +331,21 @@ const char* freshPrefix(const Var& old) { return isFirstOrderVar(old) ? "FO_" : 
 // any depth; a quantifier pushes on entering its body and pops on leaving it.
 class NameMap {
  public:
-  const std::string& operator()(const std::string& name) const {
+  const Var& operator()(const Var& name) const {
     auto it = bound_.find(name);
     if (it == bound_.end()) return name;
     return it->second.back();
   }
-  void bind(const std::string& old, std::string renamed) {
-    bound_[old].push_back(std::move(renamed));
-  }
-  void unbind(const std::string& old) {
+  void bind(const Var& old, const Var& renamed) { bound_[old].push_back(renamed); }
+  void unbind(const Var& old) {
     auto it = bound_.find(old);
     it->second.pop_back();
     if (it->second.empty()) bound_.erase(it);
   }
 
  private:
-  std::unordered_map<std::string, std::vector<std::string>> bound_;
+  std::unordered_map<Var, std::vector<Var>> bound_;
 };
-
-Var renameVar(const NameMap& m, const Var& v) { return Var(m(v.name)); }
 
 Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
   checkStack();
@@ -357,8 +353,8 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
     case FormulaKind::Atom: {
       std::vector<Var> args;
       args.reserve(f.args().size());
-      for (const Var& a : f.args()) args.push_back(renameVar(m, a));
-      return Atom(renameVar(m, f.predicate()), std::move(args));
+      for (const Var& a : f.args()) args.push_back(m(a));
+      return Atom(m(f.predicate()), std::move(args));
     }
     case FormulaKind::Bool: {
       // The left operand's quantifiers draw their numbers first.
@@ -369,16 +365,16 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
     case FormulaKind::Neg:
       return Neg(renameBound(f.operand(), m, counter));
     case FormulaKind::Quant: {
-      const std::string& old = f.var().name;
-      std::string renamed = freshPrefix(f.var());
+      const Var& old = f.var();
+      std::string renamed = freshPrefix(old);
       renamed += std::to_string(fresh(counter));
       renamed += '_';
-      renamed += old;
+      renamed += old.name();
       Var v(renamed);
-      m.bind(old, std::move(renamed));
+      m.bind(old, v);
       Formula body = renameBound(f.body(), m, counter);
       m.unbind(old);
-      return Quant(f.quantKind(), std::move(v), std::move(body));
+      return Quant(f.quantKind(), v, std::move(body));
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:
@@ -420,8 +416,8 @@ Formula transformTheory(const Formula& theory) { return normalize(renameVariable
 // Swaps and scope changes are undone in the rule that makes them, so the polarity at a position
 // depends only on the path to it, as the layered renamings do.
 
-Var ptVar(const Var& v) { return Var(v.name + "_pt"); }
-Var ctVar(const Var& v) { return Var(v.name + "_ct"); }
+Var ptVar(const Var& v) { return Var(v.name() + "_pt"); }
+Var ctVar(const Var& v) { return Var(v.name() + "_ct"); }
 
 namespace {
 
@@ -444,7 +440,7 @@ struct ScopeState {
     std::size_t level;
     std::size_t count;
   };
-  std::unordered_map<std::string, std::vector<Listing>> listedIn;
+  std::unordered_map<Var, std::vector<Listing>> listedIn;
 };
 
 std::size_t currentLevel(const ScopeState& s) { return s.savedScopes.size(); }
@@ -454,7 +450,7 @@ const Scope& scopeOfLevel(const ScopeState& s, std::size_t level) {
 }
 
 Var currentRename(const ScopeState& s, const Var& x) {
-  auto it = s.listedIn.find(x.name);
+  auto it = s.listedIn.find(x);
   if (it == s.listedIn.end()) return x;
   const std::vector<ScopeState::Listing>& levels = it->second;
   std::size_t n = levels.size();
@@ -466,7 +462,7 @@ Var currentRename(const ScopeState& s, const Var& x) {
 
 void pushScopeVar(ScopeState& s, const Var& v) {
   s.current.scopeVars.push_back(v);
-  std::vector<ScopeState::Listing>& levels = s.listedIn[v.name];
+  std::vector<ScopeState::Listing>& levels = s.listedIn[v];
   if (!levels.empty() && levels.back().level == currentLevel(s)) {
     ++levels.back().count;
   } else {
@@ -475,7 +471,7 @@ void pushScopeVar(ScopeState& s, const Var& v) {
 }
 
 void popScopeVar(ScopeState& s) {
-  auto it = s.listedIn.find(s.current.scopeVars.back().name);
+  auto it = s.listedIn.find(s.current.scopeVars.back());
   std::vector<ScopeState::Listing>& levels = it->second;
   if (--levels.back().count == 0) levels.pop_back();
   // Bound names are all different after renaming: drop the ones out of scope.
