@@ -186,6 +186,15 @@ inline const Formula& Formula::body() const {
   return static_cast<const detail::QuantNode*>(node_)->body;
 }
 
+// Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
+// the nodes the result does not share are freed before the next stage runs, so that a pipeline
+// keeps one tree and the next alive instead of all of them.
+template <class Stage>
+auto consume(Formula&& tree, const Stage& stage) {
+  Formula input = std::move(tree);
+  return stage(input);
+}
+
 // Constructors, one per alternative, fields in their order.
 Formula Atom(Var predicate, std::span<const Var> args);
 inline Formula Atom(Var predicate, std::initializer_list<Var> args) {

@@ -394,7 +394,13 @@ Formula renameVariables(const Formula& f) {
   return runCounter([&](Counter& counter) { return renameBoundTop(f, counter); });
 }
 
-Formula transformTheory(const Formula& theory) { return normalize(renameVariables(theory)); }
+Formula transformTheory(Formula theory) {
+  // normalize, stage by stage, with each input let go of as soon as it is used
+  Formula renamed = consume(std::move(theory), renameVariables);
+  Formula inNnf = consume(std::move(renamed), nnf);
+  Formula prenex = consume(std::move(inNnf), pullSOExists);
+  return consume(std::move(prenex), pullForall);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Level renaming

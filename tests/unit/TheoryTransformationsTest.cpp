@@ -23,7 +23,8 @@ struct Case {
   Formula want;
 };
 
-void expectCases(Formula (*transform)(const Formula&), const std::vector<Case>& cases) {
+void expectCases(const std::function<Formula(const Formula&)>& transform,
+                 const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     Formula got = transform(c.in);
     EXPECT_EQ(got, c.want) << c.name << "\n  in:   " << showFormula(c.in)
