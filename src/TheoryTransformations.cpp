@@ -1,6 +1,8 @@
 #include "TheoryTransformations.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -326,35 +328,42 @@ std::size_t fresh(Counter& counter) { return counter.value++; }
 
 const char* freshPrefix(const Var& old) { return isFirstOrderVar(old) ? "FO_" : "hv_"; }
 
-// Old name to new name, innermost quantifier first. Each old name has a stack of the new names
-// of the quantifiers over it that enclose the current position, so a lookup costs the same at
-// any depth; a quantifier pushes on entering its body and pops on leaving it.
+// Old name to new name at the current position: each old name holds the new name of the
+// innermost enclosing quantifier over it, or the empty name where none encloses it. A quantifier
+// saves the binding it shadows and puts it back on leaving its body, so a lookup costs the same at
+// any depth. Entries stay once made: the table holds one per distinct bound name of the input,
+// and no step allocates.
 class NameMap {
  public:
   const Var& operator()(const Var& name) const {
     auto it = bound_.find(name);
-    if (it == bound_.end()) return name;
-    return it->second.back();
+    if (it == bound_.end() || it->second == Var()) return name;
+    return it->second;
   }
-  void bind(const Var& old, const Var& renamed) { bound_[old].push_back(renamed); }
-  void unbind(const Var& old) {
-    auto it = bound_.find(old);
-    it->second.pop_back();
-    if (it->second.empty()) bound_.erase(it);
+  // Binds old to renamed and returns the binding this shadows.
+  Var bind(const Var& old, const Var& renamed) { return std::exchange(bound_[old], renamed); }
+  void restore(const Var& old, const Var& shadowed) { bound_[old] = shadowed; }
+
+  // The arguments renamed, in a buffer that the next call reuses.
+  std::span<const Var> renamedArgs(std::span<const Var> args) {
+    args_.clear();
+    for (const Var& a : args) args_.push_back((*this)(a));
+    return args_;
   }
 
  private:
-  std::unordered_map<Var, std::vector<Var>> bound_;
+  std::unordered_map<Var, Var> bound_;
+  std::vector<Var> args_;
 };
 
 Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom: {
-      std::vector<Var> args;
-      args.reserve(f.args().size());
-      for (const Var& a : f.args()) args.push_back(m(a));
-      return Atom(m(f.predicate()), std::move(args));
+      Var p = m(f.predicate());
+      std::span<const Var> args = m.renamedArgs(f.args());
+      if (p == f.predicate() && std::ranges::equal(args, f.args())) return f;
+      return Atom(p, args);
     }
     case FormulaKind::Bool: {
       // The left operand's quantifiers draw their numbers first.
@@ -371,9 +380,9 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
       renamed += '_';
       renamed += old.name();
       Var v(renamed);
-      m.bind(old, v);
+      Var shadowed = m.bind(old, v);
       Formula body = renameBound(f.body(), m, counter);
-      m.unbind(old);
+      m.restore(old, shadowed);
       return Quant(f.quantKind(), v, std::move(body));
     }
     case FormulaKind::TrueF:
