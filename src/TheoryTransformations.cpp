@@ -356,6 +356,18 @@ class NameMap {
   std::vector<Var> args_;
 };
 
+Formula renameBound(const Formula& f, NameMap& m, Counter& counter);
+
+// Apart from renameBound, whose frame stands once per level of a chain of any depth: the new
+// name's text lives only here.
+[[gnu::noinline]] Var freshName(const Var& old, Counter& counter) {
+  std::string renamed = freshPrefix(old);
+  renamed += std::to_string(fresh(counter));
+  renamed += '_';
+  renamed += old.name();
+  return Var(renamed);
+}
+
 Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
   checkStack();
   switch (f.kind()) {
@@ -375,11 +387,7 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
       return Neg(renameBound(f.operand(), m, counter));
     case FormulaKind::Quant: {
       const Var& old = f.var();
-      std::string renamed = freshPrefix(old);
-      renamed += std::to_string(fresh(counter));
-      renamed += '_';
-      renamed += old.name();
-      Var v(renamed);
+      Var v = freshName(old, counter);
       Var shadowed = m.bind(old, v);
       Formula body = renameBound(f.body(), m, counter);
       m.restore(old, shadowed);
