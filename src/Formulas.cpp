@@ -1,6 +1,12 @@
 #include "Formulas.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <memory>
+#include <new>
 #include <tuple>
+#include <type_traits>
 
 #include "Error.h"
 #include "Text.h"
@@ -8,6 +14,138 @@
 namespace quorbel {
 
 namespace detail {
+
+// Large theories make and drop nodes by the million, all of a few small sizes. A free list per
+// size makes both a pointer swap, and the memory of dropped nodes serves the next tree; slabs are
+// only handed back when the process ends. The pools are process-wide because nodes are shared
+// freely between the stages; the translation runs on one thread at a time, so they take no lock.
+// Under AddressSanitizer every node is its own allocation, so that it can check each one.
+namespace {
+
+constexpr std::size_t kGrain = 8;        // every node type's alignment divides it
+constexpr std::size_t kPooledSizes = 8;  // 8, 16, ..., 64 bytes
+constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+
+class NodePools {
+ public:
+  void* allocate(std::size_t size) {
+    Pool& pool = pools_[size / kGrain - 1];
+    if (pool.free == nullptr) refill(size);
+    FreeCell* cell = pool.free;
+    pool.free = cell->next;
+    return cell;
+  }
+  void release(void* p, std::size_t size) noexcept {
+    Pool& pool = pools_[size / kGrain - 1];
+    auto* cell = static_cast<FreeCell*>(p);
+    cell->next = pool.free;
+    pool.free = cell;
+  }
+
+ private:
+  struct FreeCell {
+    FreeCell* next;
+  };
+  struct Pool {
+    FreeCell* free = nullptr;
+  };
+
+  void refill(std::size_t size) {
+    slabs_.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlabBytes));
+    std::byte* slab = slabs_.back().get();
+    for (std::size_t at = kSlabBytes / size * size; at >= size; at -= size) {
+      release(slab + at - size, size);
+    }
+  }
+
+  std::array<Pool, kPooledSizes> pools_;
+  std::vector<std::unique_ptr<std::byte[]>> slabs_;
+};
+
+NodePools& nodePools() {
+  // Never destroyed, so that handles in static storage may outlive every other static.
+  static NodePools* pools = new NodePools;
+  return *pools;
+}
+
+constexpr std::size_t roundedSize(std::size_t size) {
+  return (size + kGrain - 1) / kGrain * kGrain;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+}  // namespace
+
+void* allocateNode(std::size_t size) {
+  std::size_t rounded = roundedSize(size);
+  if (!kPooled || rounded > kPooledSizes * kGrain) return ::operator new(size);
+  return nodePools().allocate(rounded);
+}
+
+void freeNode(void* p, std::size_t size) noexcept {
+  std::size_t rounded = roundedSize(size);
+  if (!kPooled || rounded > kPooledSizes * kGrain) return ::operator delete(p);
+  nodePools().release(p, rounded);
+}
+
+// The names of a run: a few million at most, each looked up once per occurrence in the input and
+// once per name the stages make. Process-wide like the nodes that hold them, and never torn down,
+// so that a Var stays valid for as long as anything holds it; one thread at a time uses it.
+namespace {
+
+class NameTable {
+ public:
+  const InternedName* intern(std::string_view text) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    std::size_t hash = std::hash<std::string_view>()(text);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.name == nullptr) {
+        std::size_t at = 0;
+        names_.push_back({std::string(text), text::isUpperOrTitle(text::nextCodePoint(text, at))});
+        slot = {&names_.back(), hash};
+        ++count_;
+        return slot.name;
+      }
+      if (slot.hash == hash && slot.name->text == text) return slot.name;
+    }
+  }
+
+ private:
+  struct Slot {
+    const InternedName* name = nullptr;
+    std::size_t hash = 0;
+  };
+
+  void grow() {
+    std::vector<Slot> old =
+        std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(1024, slots_.size() * 2)));
+    for (const Slot& slot : old) {
+      if (slot.name == nullptr) continue;
+      std::size_t i = slot.hash & (slots_.size() - 1);
+      while (slots_[i].name != nullptr) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+
+  std::deque<InternedName> names_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+const InternedName kEmptyName{"", false};
+
+const InternedName* intern(std::string_view text) {
+  if (text.empty()) return &kEmptyName;
+  static NameTable* table = new NameTable;
+  return table->intern(text);
+}
 
 void releaseNode(const Node* node) noexcept {
   // The pending nodes of a wide tree; a chain is followed without growing it.
@@ -31,9 +169,11 @@ void releaseNode(const Node* node) noexcept {
       }
     };
     switch (current->kind) {
-      case FormulaKind::Atom:
-        delete static_cast<const AtomNode*>(current);
+      case FormulaKind::Atom: {
+        auto* a = static_cast<const AtomNode*>(current);
+        freeNode(const_cast<AtomNode*>(a), AtomNode::bytes(a->arity));
         break;
+      }
       case FormulaKind::Bool: {
         auto* b = static_cast<const BoolNode*>(current);
         drop(b->left);
@@ -65,15 +205,28 @@ void releaseNode(const Node* node) noexcept {
 
 static_assert(sizeof(Formula) == sizeof(const detail::Node*),
               "a handle is exactly its node pointer");
+static_assert(alignof(detail::AtomNode) <= 8 && alignof(detail::BoolNode) <= 8 &&
+                  alignof(detail::QuantNode) <= 8,
+              "nodes fit the pools' grain");
 
-Formula Atom(Var predicate, std::vector<Var> args) {
-  return Formula(new detail::AtomNode{{1, FormulaKind::Atom}, std::move(predicate),
-                                      std::move(args)});
+static_assert(std::is_trivially_copyable_v<Var> && std::is_trivially_destructible_v<Var> &&
+                  std::is_trivially_destructible_v<detail::AtomNode> &&
+                  sizeof(detail::AtomNode) % alignof(Var) == 0,
+              "an atom's arguments are copied in behind it and dropped with it");
+
+Formula Atom(Var predicate, std::span<const Var> args) {
+  if (args.size() > UINT32_MAX)
+    throw Error("ERROR: Internal error: an atom with too many arguments");
+  void* memory = detail::allocateNode(detail::AtomNode::bytes(args.size()));
+  auto* node = ::new (memory)
+      detail::AtomNode{{1, FormulaKind::Atom}, static_cast<std::uint32_t>(args.size()), predicate};
+  std::uninitialized_copy(args.begin(), args.end(), const_cast<Var*>(node->args()));
+  return Formula(node);
 }
 
 Formula Bool(BoolKind kind, Formula left, Formula right) {
-  return Formula(new detail::BoolNode{{1, FormulaKind::Bool}, kind, std::move(left),
-                                      std::move(right)});
+  return Formula(
+      new detail::BoolNode{{1, FormulaKind::Bool}, kind, std::move(left), std::move(right)});
 }
 
 Formula Neg(Formula operand) {
@@ -98,7 +251,9 @@ bool operator==(const Formula& a, const Formula& b) {
       if (x->kind() != y->kind()) return false;
       switch (x->kind()) {
         case FormulaKind::Atom:
-          if (x->predicate() != y->predicate() || x->args() != y->args()) return false;
+          if (x->predicate() != y->predicate() || !std::ranges::equal(x->args(), y->args())) {
+            return false;
+          }
           break;
         case FormulaKind::Bool:
           if (x->boolKind() != y->boolKind()) return false;
@@ -131,13 +286,12 @@ bool operator==(const Formula& a, const Formula& b) {
 }
 
 bool isFirstOrderVar(const Var& v) {
-  if (v.name.empty()) throw Error("ERROR: Internal error: a symbol with an empty name");
-  std::size_t i = 0;
-  return text::isUpperOrTitle(text::nextCodePoint(v.name, i));
+  if (v.name().empty()) throw Error("ERROR: Internal error: a symbol with an empty name");
+  return v.name_->firstOrder;
 }
 
 bool isInputSymbol(const Var& v) {
-  std::string_view n = v.name;
+  std::string_view n = v.name();
   return n.starts_with("in_") || n.starts_with("In_");
 }
 
@@ -201,7 +355,7 @@ std::string unquoteName(std::string_view s) {
   return std::string(s.substr(1));
 }
 
-std::string showVar(const Var& v) { return unquoteName(v.name); }
+std::string showVar(const Var& v) { return unquoteName(v.name()); }
 
 namespace {
 

@@ -4,6 +4,10 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,30 +15,57 @@
 
 namespace quorbel {
 
-// A symbol: predicate names, constants and variables alike, held as its UTF-8 name.
-struct Var {
-  std::string name;
+namespace detail {
+// A name as it is kept once for the whole process.
+struct InternedName {
+  std::string text;
+  // Whether it begins with an upper-case or title-case letter; decided once, when interned.
+  bool firstOrder;
+};
+const InternedName* intern(std::string_view text);
+extern const InternedName kEmptyName;
+}  // namespace detail
 
-  Var() = default;
-  explicit Var(std::string n) : name(std::move(n)) {}
+// A symbol: predicate names, constants and variables alike. Each distinct UTF-8 name is stored
+// once, so a Var is one pointer: copies and equality cost nothing, and it hashes as its pointer.
+class Var {
+ public:
+  Var() noexcept : name_(&detail::kEmptyName) {}
+  explicit Var(std::string_view name) : name_(detail::intern(name)) {}
 
-  friend bool operator==(const Var&, const Var&) = default;
+  const std::string& name() const noexcept { return name_->text; }
+
+  friend bool operator==(const Var& a, const Var& b) noexcept { return a.name_ == b.name_; }
   // By name, code point by code point (UTF-8 byte order is code-point order).
-  friend std::strong_ordering operator<=>(const Var& a, const Var& b) {
-    return a.name.compare(b.name) <=> 0;
+  friend std::strong_ordering operator<=>(const Var& a, const Var& b) noexcept {
+    if (a.name_ == b.name_) return std::strong_ordering::equal;
+    return a.name().compare(b.name()) <=> 0;
   }
+
+ private:
+  const detail::InternedName* name_;
+
+  friend struct std::hash<Var>;
+  friend bool isFirstOrderVar(const Var& v);
 };
 
-enum class QuantKind { A, E };
-enum class BoolKind { C, D };
+enum class QuantKind : std::uint8_t { A, E };
+enum class BoolKind : std::uint8_t { C, D };
 
 // The six alternatives, in the order every traversal dispatches on.
-enum class FormulaKind { Atom, Bool, Neg, Quant, TrueF, FalseF };
+enum class FormulaKind : std::uint8_t { Atom, Bool, Neg, Quant, TrueF, FalseF };
 
 namespace detail {
+// Memory for nodes of a few fixed sizes, see Formulas.cpp.
+void* allocateNode(std::size_t size);
+void freeNode(void* p, std::size_t size) noexcept;
+
 struct Node {
-  mutable std::size_t refs;
+  mutable std::uint32_t refs;
   FormulaKind kind;
+
+  static void* operator new(std::size_t size) { return allocateNode(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { freeNode(p, size); }
 };
 void releaseNode(const Node* node) noexcept;
 }  // namespace detail
@@ -63,7 +94,7 @@ class Formula {
 
   // Atom
   const Var& predicate() const;
-  const std::vector<Var>& args() const;
+  std::span<const Var> args() const;
   // Bool
   BoolKind boolKind() const;
   const Formula& left() const;
@@ -76,9 +107,7 @@ class Formula {
   const Formula& body() const;
 
   bool isAtom() const noexcept { return kind() == FormulaKind::Atom; }
-  bool isBool(BoolKind k) const noexcept {
-    return kind() == FormulaKind::Bool && boolKind() == k;
-  }
+  bool isBool(BoolKind k) const noexcept { return kind() == FormulaKind::Bool && boolKind() == k; }
   bool isNeg() const noexcept { return kind() == FormulaKind::Neg; }
   bool isQuant(QuantKind k) const noexcept {
     return kind() == FormulaKind::Quant && quantKind() == k;
@@ -95,7 +124,7 @@ class Formula {
   explicit Formula(const detail::Node* node) noexcept : node_(node) {}
   const detail::Node* node_;
 
-  friend Formula Atom(Var predicate, std::vector<Var> args);
+  friend Formula Atom(Var predicate, std::span<const Var> args);
   friend Formula Bool(BoolKind kind, Formula left, Formula right);
   friend Formula Neg(Formula operand);
   friend Formula Quant(QuantKind kind, Var var, Formula body);
@@ -106,9 +135,15 @@ class Formula {
 };
 
 namespace detail {
+// The arguments follow the node in the same allocation.
 struct AtomNode : Node {
+  std::uint32_t arity;
   Var predicate;
-  std::vector<Var> args;
+
+  const Var* args() const noexcept { return reinterpret_cast<const Var*>(this + 1); }
+  static std::size_t bytes(std::size_t arity) noexcept {
+    return sizeof(AtomNode) + arity * sizeof(Var);
+  }
 };
 struct BoolNode : Node {
   BoolKind boolKind;
@@ -127,8 +162,9 @@ struct QuantNode : Node {
 inline const Var& Formula::predicate() const {
   return static_cast<const detail::AtomNode*>(node_)->predicate;
 }
-inline const std::vector<Var>& Formula::args() const {
-  return static_cast<const detail::AtomNode*>(node_)->args;
+inline std::span<const Var> Formula::args() const {
+  auto* a = static_cast<const detail::AtomNode*>(node_);
+  return {a->args(), a->arity};
 }
 inline BoolKind Formula::boolKind() const {
   return static_cast<const detail::BoolNode*>(node_)->boolKind;
@@ -145,15 +181,25 @@ inline const Formula& Formula::operand() const {
 inline QuantKind Formula::quantKind() const {
   return static_cast<const detail::QuantNode*>(node_)->quantKind;
 }
-inline const Var& Formula::var() const {
-  return static_cast<const detail::QuantNode*>(node_)->var;
-}
+inline const Var& Formula::var() const { return static_cast<const detail::QuantNode*>(node_)->var; }
 inline const Formula& Formula::body() const {
   return static_cast<const detail::QuantNode*>(node_)->body;
 }
 
+// Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
+// the nodes the result does not share are freed before the next stage runs, so that a pipeline
+// keeps one tree and the next alive instead of all of them.
+template <class Stage>
+auto consume(Formula&& tree, const Stage& stage) {
+  Formula input = std::move(tree);
+  return stage(input);
+}
+
 // Constructors, one per alternative, fields in their order.
-Formula Atom(Var predicate, std::vector<Var> args);
+Formula Atom(Var predicate, std::span<const Var> args);
+inline Formula Atom(Var predicate, std::initializer_list<Var> args) {
+  return Atom(predicate, std::span<const Var>(args.begin(), args.size()));
+}
 Formula Bool(BoolKind kind, Formula left, Formula right);
 Formula Neg(Formula operand);
 Formula Quant(QuantKind kind, Var var, Formula body);
@@ -185,3 +231,10 @@ std::string showQuantBody(const Formula& f);
 void appendFormula(std::string& out, const Formula& f);
 
 }  // namespace quorbel
+
+template <>
+struct std::hash<quorbel::Var> {
+  std::size_t operator()(const quorbel::Var& v) const noexcept {
+    return std::hash<const void*>()(v.name_);
+  }
+};

@@ -31,21 +31,20 @@ std::pair<std::string, std::string> splitArgs(const std::vector<std::string>& ar
   return {args[0], args[1]};
 }
 
-void checkThenWrite(const Formula& theory, const std::string& dir) {
-  Formula transformed = transformTheory(theory);
+void checkThenWrite(Formula theory, const std::string& dir) {
+  Formula transformed = transformTheory(std::move(theory));
   checkTheory(transformed);
-  writeOutput(transformed, dir);
+  writeOutput(std::move(transformed), dir);
 }
 
-void processParsedTheory(const Formula& theory, const std::string& dir) {
-  checkThenWrite(theory, dir);
+void processParsedTheory(Formula theory, const std::string& dir) {
+  checkThenWrite(std::move(theory), dir);
   writeStandardOutput("Done\n");
 }
 
 void mainWithArgs(const std::vector<std::string>& args) {
   auto [file, dir] = splitArgs(args);
-  Formula theory = parseTheoryFile(file);
-  processParsedTheory(theory, dir);
+  processParsedTheory(parseTheoryFile(file), dir);
 }
 
 std::string programName(const char* argv0) {

@@ -18,8 +18,9 @@ std::pair<std::string, std::string> splitArgs(const std::vector<std::string>& ar
 
 // One translation: parse, transform, check, write, then "Done".
 void mainWithArgs(const std::vector<std::string>& args);
-void processParsedTheory(const Formula& theory, const std::string& dir);
-void checkThenWrite(const Formula& theory, const std::string& dir);
+// Both take the tree by value, so that it can be freed as soon as the next stage has its own.
+void processParsedTheory(Formula theory, const std::string& dir);
+void checkThenWrite(Formula theory, const std::string& dir);
 
 // The invocation path after its last "/".
 std::string programName(const char* argv0);

@@ -727,11 +727,13 @@ void writeRunScript(const std::string& dir) {
   writeTextFile(joinOutputPath(dir, "run.sh"), runScriptText(dir));
 }
 
-void writeOutput(const Formula& theory, const std::string& dir) {
-  Formula renamed = applyLevelRenaming(theory);
-  PrinterState state = runPrinter("", [&](PrinterState& s) {
-    printTopLevel(s, renamed);
-    finishTransScript(s);
+void writeOutput(Formula theory, const std::string& dir) {
+  Formula renamed = consume(std::move(theory), applyLevelRenaming);
+  PrinterState state = consume(std::move(renamed), [](const Formula& f) {
+    return runPrinter("", [&](PrinterState& s) {
+      printTopLevel(s, f);
+      finishTransScript(s);
+    });
   });
   std::vector<MyFile> files;
   files.reserve(state.files.size());

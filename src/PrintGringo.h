@@ -168,7 +168,8 @@ std::string runScriptText(std::string_view dir);
 // Writes each record at dir joined with its name, in list order.
 void writeFiles(const std::vector<MyFile>& files, const std::string& dir);
 void writeRunScript(const std::string& dir);
-// Builds every output file of a checked theory in memory, then writes them into dir.
-void writeOutput(const Formula& theory, const std::string& dir);
+// Builds every output file of a checked theory in memory, then writes them into dir. The tree is
+// taken by value and released before the files are written.
+void writeOutput(Formula theory, const std::string& dir);
 
 }  // namespace quorbel

@@ -17,19 +17,19 @@ namespace {
 class BoundSet {
  public:
   bool contains(const Var& v) const {
-    auto it = counts_.find(v.name);
+    auto it = counts_.find(v);
     return it != counts_.end();
   }
-  void add(const Var& v) { ++counts_[v.name]; }
+  void add(const Var& v) { ++counts_[v]; }
   // Renamed variables are all different, so names that leave scope are dropped to keep the
   // table as small as the nesting.
   void remove(const Var& v) {
-    auto it = counts_.find(v.name);
+    auto it = counts_.find(v);
     if (--it->second == 0) counts_.erase(it);
   }
 
  private:
-  std::unordered_map<std::string, std::size_t> counts_;
+  std::unordered_map<Var, std::size_t> counts_;
 };
 
 bool checkSymbolBound(const BoundSet& bound, const Var& symbol) {

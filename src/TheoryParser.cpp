@@ -142,13 +142,13 @@ class UntrackedSentence {
   bool variable(Var& v) {
     std::size_t from = 0, to = 0;
     if (untracked::identifier(s_, from, to) != Outcome::ConsumedOk) return false;
-    v.name.assign(s_.textView(from, to));
+    v = Var(s_.textView(from, to));
     return true;
   }
   bool variable(std::vector<Var>& vars) {
     std::size_t from = 0, to = 0;
     if (untracked::identifier(s_, from, to) != Outcome::ConsumedOk) return false;
-    vars.emplace_back(s_.text(from, to));
+    vars.emplace_back(s_.textView(from, to));
     return true;
   }
 

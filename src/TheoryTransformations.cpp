@@ -1,6 +1,8 @@
 #include "TheoryTransformations.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -326,39 +328,54 @@ std::size_t fresh(Counter& counter) { return counter.value++; }
 
 const char* freshPrefix(const Var& old) { return isFirstOrderVar(old) ? "FO_" : "hv_"; }
 
-// Old name to new name, innermost quantifier first. Each old name has a stack of the new names
-// of the quantifiers over it that enclose the current position, so a lookup costs the same at
-// any depth; a quantifier pushes on entering its body and pops on leaving it.
+// Old name to new name at the current position: each old name holds the new name of the
+// innermost enclosing quantifier over it, or the empty name where none encloses it. A quantifier
+// saves the binding it shadows and puts it back on leaving its body, so a lookup costs the same at
+// any depth. Entries stay once made: the table holds one per distinct bound name of the input,
+// and no step allocates.
 class NameMap {
  public:
-  const std::string& operator()(const std::string& name) const {
+  const Var& operator()(const Var& name) const {
     auto it = bound_.find(name);
-    if (it == bound_.end()) return name;
-    return it->second.back();
+    if (it == bound_.end() || it->second == Var()) return name;
+    return it->second;
   }
-  void bind(const std::string& old, std::string renamed) {
-    bound_[old].push_back(std::move(renamed));
-  }
-  void unbind(const std::string& old) {
-    auto it = bound_.find(old);
-    it->second.pop_back();
-    if (it->second.empty()) bound_.erase(it);
+  // Binds old to renamed and returns the binding this shadows.
+  Var bind(const Var& old, const Var& renamed) { return std::exchange(bound_[old], renamed); }
+  void restore(const Var& old, const Var& shadowed) { bound_[old] = shadowed; }
+
+  // The arguments renamed, in a buffer that the next call reuses.
+  std::span<const Var> renamedArgs(std::span<const Var> args) {
+    args_.clear();
+    for (const Var& a : args) args_.push_back((*this)(a));
+    return args_;
   }
 
  private:
-  std::unordered_map<std::string, std::vector<std::string>> bound_;
+  std::unordered_map<Var, Var> bound_;
+  std::vector<Var> args_;
 };
 
-Var renameVar(const NameMap& m, const Var& v) { return Var(m(v.name)); }
+Formula renameBound(const Formula& f, NameMap& m, Counter& counter);
+
+// Apart from renameBound, whose frame stands once per level of a chain of any depth: the new
+// name's text lives only here.
+[[gnu::noinline]] Var freshName(const Var& old, Counter& counter) {
+  std::string renamed = freshPrefix(old);
+  renamed += std::to_string(fresh(counter));
+  renamed += '_';
+  renamed += old.name();
+  return Var(renamed);
+}
 
 Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom: {
-      std::vector<Var> args;
-      args.reserve(f.args().size());
-      for (const Var& a : f.args()) args.push_back(renameVar(m, a));
-      return Atom(renameVar(m, f.predicate()), std::move(args));
+      Var p = m(f.predicate());
+      std::span<const Var> args = m.renamedArgs(f.args());
+      if (p == f.predicate() && std::ranges::equal(args, f.args())) return f;
+      return Atom(p, args);
     }
     case FormulaKind::Bool: {
       // The left operand's quantifiers draw their numbers first.
@@ -369,16 +386,12 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
     case FormulaKind::Neg:
       return Neg(renameBound(f.operand(), m, counter));
     case FormulaKind::Quant: {
-      const std::string& old = f.var().name;
-      std::string renamed = freshPrefix(f.var());
-      renamed += std::to_string(fresh(counter));
-      renamed += '_';
-      renamed += old;
-      Var v(renamed);
-      m.bind(old, std::move(renamed));
+      const Var& old = f.var();
+      Var v = freshName(old, counter);
+      Var shadowed = m.bind(old, v);
       Formula body = renameBound(f.body(), m, counter);
-      m.unbind(old);
-      return Quant(f.quantKind(), std::move(v), std::move(body));
+      m.restore(old, shadowed);
+      return Quant(f.quantKind(), v, std::move(body));
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:
@@ -398,7 +411,13 @@ Formula renameVariables(const Formula& f) {
   return runCounter([&](Counter& counter) { return renameBoundTop(f, counter); });
 }
 
-Formula transformTheory(const Formula& theory) { return normalize(renameVariables(theory)); }
+Formula transformTheory(Formula theory) {
+  // normalize, stage by stage, with each input let go of as soon as it is used
+  Formula renamed = consume(std::move(theory), renameVariables);
+  Formula inNnf = consume(std::move(renamed), nnf);
+  Formula prenex = consume(std::move(inNnf), pullSOExists);
+  return consume(std::move(prenex), pullForall);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Level renaming
@@ -420,8 +439,8 @@ Formula transformTheory(const Formula& theory) { return normalize(renameVariable
 // Swaps and scope changes are undone in the rule that makes them, so the polarity at a position
 // depends only on the path to it, as the layered renamings do.
 
-Var ptVar(const Var& v) { return Var(v.name + "_pt"); }
-Var ctVar(const Var& v) { return Var(v.name + "_ct"); }
+Var ptVar(const Var& v) { return Var(v.name() + "_pt"); }
+Var ctVar(const Var& v) { return Var(v.name() + "_ct"); }
 
 namespace {
 
@@ -444,7 +463,7 @@ struct ScopeState {
     std::size_t level;
     std::size_t count;
   };
-  std::unordered_map<std::string, std::vector<Listing>> listedIn;
+  std::unordered_map<Var, std::vector<Listing>> listedIn;
 };
 
 std::size_t currentLevel(const ScopeState& s) { return s.savedScopes.size(); }
@@ -454,7 +473,7 @@ const Scope& scopeOfLevel(const ScopeState& s, std::size_t level) {
 }
 
 Var currentRename(const ScopeState& s, const Var& x) {
-  auto it = s.listedIn.find(x.name);
+  auto it = s.listedIn.find(x);
   if (it == s.listedIn.end()) return x;
   const std::vector<ScopeState::Listing>& levels = it->second;
   std::size_t n = levels.size();
@@ -466,7 +485,7 @@ Var currentRename(const ScopeState& s, const Var& x) {
 
 void pushScopeVar(ScopeState& s, const Var& v) {
   s.current.scopeVars.push_back(v);
-  std::vector<ScopeState::Listing>& levels = s.listedIn[v.name];
+  std::vector<ScopeState::Listing>& levels = s.listedIn[v];
   if (!levels.empty() && levels.back().level == currentLevel(s)) {
     ++levels.back().count;
   } else {
@@ -475,7 +494,7 @@ void pushScopeVar(ScopeState& s, const Var& v) {
 }
 
 void popScopeVar(ScopeState& s) {
-  auto it = s.listedIn.find(s.current.scopeVars.back().name);
+  auto it = s.listedIn.find(s.current.scopeVars.back());
   std::vector<ScopeState::Listing>& levels = it->second;
   if (--levels.back().count == 0) levels.pop_back();
   // Bound names are all different after renaming: drop the ones out of scope.

@@ -5,8 +5,9 @@
 
 namespace quorbel {
 
-// Gives every bound symbol a name of its own, then normalises.
-Formula transformTheory(const Formula& theory);
+// Gives every bound symbol a name of its own, then normalises; each intermediate tree is released
+// once the next one is built.
+Formula transformTheory(Formula theory);
 
 // Negation normal form, second-order existentials moved out, universals out of disjunctions.
 // Not idempotent: a second application may exchange operands, so apply it only where needed.

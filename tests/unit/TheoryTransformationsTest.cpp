@@ -23,7 +23,8 @@ struct Case {
   Formula want;
 };
 
-void expectCases(Formula (*transform)(const Formula&), const std::vector<Case>& cases) {
+void expectCases(const std::function<Formula(const Formula&)>& transform,
+                 const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     Formula got = transform(c.in);
     EXPECT_EQ(got, c.want) << c.name << "\n  in:   " << showFormula(c.in)
@@ -478,15 +479,15 @@ TEST(Scale, SentencesWithOwnSecondOrderPrefixesMoveOutInLinearTime) {
     const Formula* f = &transformed;
     for (int i = 0; i < n; ++i) {
       ASSERT_TRUE(f->isQuant(QuantKind::E)) << i;
-      ASSERT_EQ(f->var().name, numbered("hv_", i, "_p"));
+      ASSERT_EQ(f->var().name(), numbered("hv_", i, "_p"));
       f = &f->body();
     }
     for (int i = 0; i < n - 1; ++i) {
       ASSERT_TRUE(f->isBool(BoolKind::C)) << i;
-      ASSERT_EQ(f->right().left().predicate().name, numbered("hv_", i, "_p"));
+      ASSERT_EQ(f->right().left().predicate().name(), numbered("hv_", i, "_p"));
       f = &f->left();
     }
-    EXPECT_EQ(f->left().predicate().name, numbered("hv_", n - 1, "_p"));
+    EXPECT_EQ(f->left().predicate().name(), numbered("hv_", n - 1, "_p"));
     EXPECT_TRUE(checkTheory(transformed));
   });
 }
@@ -513,7 +514,7 @@ TEST(Scale, UniversalsLeaveLongDisjunctionsInLinearTime) {
     }
     for (int i = n - 1; i > 0; --i) {
       ASSERT_TRUE(f->isBool(BoolKind::D)) << i;
-      ASSERT_EQ(f->right().args()[0].name, numbered("X", i));
+      ASSERT_EQ(f->right().args()[0].name(), numbered("X", i));
       f = &f->left();
     }
   });
@@ -547,7 +548,7 @@ TEST(Scale, DeepLevelNestingRenamesInConstantTimePerAtom) {
     const Formula* g = &renamed.body();
     for (int level = 1; level <= n; ++level) {
       g = &g->operand().body();
-      ASSERT_EQ(g->left().predicate().name, level % 2 == 1 ? "p0_ct" : "p0_pt") << level;
+      ASSERT_EQ(g->left().predicate().name(), level % 2 == 1 ? "p0_ct" : "p0_pt") << level;
       g = &g->right();
     }
   });
