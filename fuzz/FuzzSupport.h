@@ -9,15 +9,19 @@
 
 namespace quorbel::fuzz {
 
-// Each "<=>" puts both of its operands into the tree twice, so a chain of them doubles the theory
-// per link and every later stage does exponential work by the rules themselves. Such inputs are
-// left out: they show the rules' cost, not faults.
-inline bool doublesTooOften(const std::string& bytes) {
+// Inputs for which the rules themselves make the work explode are left out: they show the rules'
+// cost, not faults. Each "<=>" puts both of its operands into the tree twice, so a chain of them
+// doubles the theory per link; and every Tseitin atom takes all universal variables in scope as
+// arguments, so a hundred nested quantifiers already make rules of thousands of arguments and
+// hundreds of megabytes of output.
+inline bool growsTooFastByTheRules(const std::string& bytes) {
   std::size_t count = 0;
   for (std::size_t at = bytes.find("<=>"); at != std::string::npos; at = bytes.find("<=>", at + 3)) {
     if (++count > 10) return true;
   }
-  return false;
+  std::size_t quantifiers = 0;
+  for (char c : bytes) quantifiers += c == '!' || c == '?';
+  return quantifiers > 40;
 }
 
 // The outcome of parsing bytes as a specification: the theory's text, the syntax-error report or

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (quorbel::fuzz::doublesTooOften(bytes)) return 0;
+  if (quorbel::fuzz::growsTooFastByTheRules(bytes)) return 0;
   quorbel::runWithLargeStack([&] {
     std::string fast = quorbel::fuzz::describeParse(bytes, false, nullptr);
     std::string tracked = quorbel::fuzz::describeParse(bytes, true, nullptr);

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (quorbel::fuzz::doublesTooOften(bytes)) return 0;
+  if (quorbel::fuzz::growsTooFastByTheRules(bytes)) return 0;
   quorbel::runWithLargeStack([&] {
     using namespace quorbel;
     Formula theory = TrueF();
