@@ -11,9 +11,9 @@ namespace quorbel::fuzz {
 
 // Inputs for which the rules themselves make the work explode are left out: they show the rules'
 // cost, not faults. Each "<=>" puts both of its operands into the tree twice, so a chain of them
-// doubles the theory per link; and every Tseitin atom takes all universal variables in scope as
-// arguments, so a hundred nested quantifiers already make rules of thousands of arguments and
-// hundreds of megabytes of output.
+// doubles the theory per link; and a Tseitin definition in the outermost level writes both
+// directions, each printing the quantifier's body again, so alternating quantifiers double the
+// output per alternation (an 837-byte input with 38 of them makes 149 MB of rules).
 inline bool growsTooFastByTheRules(const std::string& bytes) {
   std::size_t count = 0;
   for (std::size_t at = bytes.find("<=>"); at != std::string::npos; at = bytes.find("<=>", at + 3)) {
@@ -21,7 +21,7 @@ inline bool growsTooFastByTheRules(const std::string& bytes) {
   }
   std::size_t quantifiers = 0;
   for (char c : bytes) quantifiers += c == '!' || c == '?';
-  return quantifiers > 40;
+  return quantifiers > 24;
 }
 
 // The outcome of parsing bytes as a specification: the theory's text, the syntax-error report or
