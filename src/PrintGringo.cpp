@@ -94,15 +94,14 @@ MyFile appendToFile(std::string_view name, std::string_view text, MyFile file) {
 void appendToCurrentFile(PrinterState& state, std::string_view text) {
   // Only the record found when the level was entered can carry the current name, so the append
   // goes to it directly instead of visiting every record.
+  // That record's name never changes, so the text goes straight into its buffer.
   if (state.currentRecord == PrinterState::kNoRecord) return;
-  MyFile& record = state.files[state.currentRecord];
-  record = appendToFile(state.currentFile, text, std::move(record));
+  state.files[state.currentRecord].content += text;
 }
 
 void appendToTransScript(PrinterState& state, std::string_view text) {
   // The trans.sh record is created first and stays the oldest.
-  MyFile& record = state.files.front();
-  record = appendToFile(transScriptPath(state.outDir), text, std::move(record));
+  state.files.front().content += text;
 }
 
 std::string newLevelFile(PrinterState& state) {
