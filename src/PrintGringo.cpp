@@ -1,5 +1,6 @@
 #include "PrintGringo.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Error.h"
@@ -364,7 +365,16 @@ std::string printConditions(const std::vector<Formula>& conds) {
 std::string printRuleEnd(const std::vector<Formula>& body) {
   if (body.empty()) return ".\n";
   std::string out = " :- ";
-  appendBody(out, conj(body));
+  if (std::ranges::any_of(body, isConstant)) {
+    appendBody(out, conj(body));
+  } else {
+    // Without constants conj folds nothing, and its chain prints member by member: the members
+    // are printed straight away instead of building the chain.
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (i > 0) out += " , ";
+      appendBody(out, body[i]);
+    }
+  }
   out += ".\n";
   return out;
 }
