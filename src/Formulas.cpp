@@ -205,6 +205,9 @@ void releaseNode(const Node* node) noexcept {
 
 static_assert(sizeof(Formula) == sizeof(const detail::Node*),
               "a handle is exactly its node pointer");
+static_assert(sizeof(detail::BoolNode) == 24 && sizeof(detail::QuantNode) == 24 &&
+                  sizeof(detail::AtomNode) == 24,
+              "a node is its header and its fields, without padding words");
 static_assert(alignof(detail::AtomNode) <= 8 && alignof(detail::BoolNode) <= 8 &&
                   alignof(detail::QuantNode) <= 8,
               "nodes fit the pools' grain");
@@ -219,27 +222,29 @@ Formula Atom(Var predicate, std::span<const Var> args) {
     throw Error("ERROR: Internal error: an atom with too many arguments");
   void* memory = detail::allocateNode(detail::AtomNode::bytes(args.size()));
   auto* node = ::new (memory)
-      detail::AtomNode{{1, FormulaKind::Atom}, static_cast<std::uint32_t>(args.size()), predicate};
+      detail::AtomNode{{1, FormulaKind::Atom, 0}, static_cast<std::uint32_t>(args.size()), predicate};
   std::uninitialized_copy(args.begin(), args.end(), const_cast<Var*>(node->args()));
   return Formula(node);
 }
 
 Formula Bool(BoolKind kind, Formula left, Formula right) {
   return Formula(
-      new detail::BoolNode{{1, FormulaKind::Bool}, kind, std::move(left), std::move(right)});
+      new detail::BoolNode{{1, FormulaKind::Bool, static_cast<std::uint8_t>(kind)}, std::move(left),
+                           std::move(right)});
 }
 
 Formula Neg(Formula operand) {
-  return Formula(new detail::NegNode{{1, FormulaKind::Neg}, std::move(operand)});
+  return Formula(new detail::NegNode{{1, FormulaKind::Neg, 0}, std::move(operand)});
 }
 
 Formula Quant(QuantKind kind, Var var, Formula body) {
   return Formula(
-      new detail::QuantNode{{1, FormulaKind::Quant}, kind, std::move(var), std::move(body)});
+      new detail::QuantNode{{1, FormulaKind::Quant, static_cast<std::uint8_t>(kind)}, std::move(var),
+                            std::move(body)});
 }
 
-Formula TrueF() { return Formula(new detail::Node{1, FormulaKind::TrueF}); }
-Formula FalseF() { return Formula(new detail::Node{1, FormulaKind::FalseF}); }
+Formula TrueF() { return Formula(new detail::Node{1, FormulaKind::TrueF, 0}); }
+Formula FalseF() { return Formula(new detail::Node{1, FormulaKind::FalseF, 0}); }
 
 bool operator==(const Formula& a, const Formula& b) {
   std::vector<std::pair<const Formula*, const Formula*>> pending;

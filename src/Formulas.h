@@ -63,6 +63,9 @@ void freeNode(void* p, std::size_t size) noexcept;
 struct Node {
   mutable std::uint32_t refs;
   FormulaKind kind;
+  // The BoolKind of a Bool node or the QuantKind of a Quant node, kept here in the header's
+  // padding so that those nodes take three words instead of four.
+  std::uint8_t subKind;
 
   static void* operator new(std::size_t size) { return allocateNode(size); }
   static void operator delete(void* p, std::size_t size) noexcept { freeNode(p, size); }
@@ -146,14 +149,12 @@ struct AtomNode : Node {
   }
 };
 struct BoolNode : Node {
-  BoolKind boolKind;
   Formula left, right;
 };
 struct NegNode : Node {
   Formula operand;
 };
 struct QuantNode : Node {
-  QuantKind quantKind;
   Var var;
   Formula body;
 };
@@ -167,7 +168,7 @@ inline std::span<const Var> Formula::args() const {
   return {a->args(), a->arity};
 }
 inline BoolKind Formula::boolKind() const {
-  return static_cast<const detail::BoolNode*>(node_)->boolKind;
+  return static_cast<BoolKind>(node_->subKind);
 }
 inline const Formula& Formula::left() const {
   return static_cast<const detail::BoolNode*>(node_)->left;
@@ -179,7 +180,7 @@ inline const Formula& Formula::operand() const {
   return static_cast<const detail::NegNode*>(node_)->operand;
 }
 inline QuantKind Formula::quantKind() const {
-  return static_cast<const detail::QuantNode*>(node_)->quantKind;
+  return static_cast<QuantKind>(node_->subKind);
 }
 inline const Var& Formula::var() const { return static_cast<const detail::QuantNode*>(node_)->var; }
 inline const Formula& Formula::body() const {

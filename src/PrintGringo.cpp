@@ -1,5 +1,6 @@
 #include "PrintGringo.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Error.h"
@@ -94,15 +95,14 @@ MyFile appendToFile(std::string_view name, std::string_view text, MyFile file) {
 void appendToCurrentFile(PrinterState& state, std::string_view text) {
   // Only the record found when the level was entered can carry the current name, so the append
   // goes to it directly instead of visiting every record.
+  // That record's name never changes, so the text goes straight into its buffer.
   if (state.currentRecord == PrinterState::kNoRecord) return;
-  MyFile& record = state.files[state.currentRecord];
-  record = appendToFile(state.currentFile, text, std::move(record));
+  state.files[state.currentRecord].content += text;
 }
 
 void appendToTransScript(PrinterState& state, std::string_view text) {
   // The trans.sh record is created first and stays the oldest.
-  MyFile& record = state.files.front();
-  record = appendToFile(transScriptPath(state.outDir), text, std::move(record));
+  state.files.front().content += text;
 }
 
 std::string newLevelFile(PrinterState& state) {
@@ -365,7 +365,16 @@ std::string printConditions(const std::vector<Formula>& conds) {
 std::string printRuleEnd(const std::vector<Formula>& body) {
   if (body.empty()) return ".\n";
   std::string out = " :- ";
-  appendBody(out, conj(body));
+  if (std::ranges::any_of(body, isConstant)) {
+    appendBody(out, conj(body));
+  } else {
+    // Without constants conj folds nothing, and its chain prints member by member: the members
+    // are printed straight away instead of building the chain.
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (i > 0) out += " , ";
+      appendBody(out, body[i]);
+    }
+  }
   out += ".\n";
   return out;
 }

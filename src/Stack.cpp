@@ -13,6 +13,16 @@ namespace quorbel {
 const char* const kNestingTooDeepMessage =
     "ERROR: the specification is nested too deeply to be translated (stack limit reached)";
 
+namespace detail {
+
+thread_local std::uintptr_t stackLimit = 0;
+
+void throwNestingTooDeep() { throw Error(kNestingTooDeepMessage); }
+
+}  // namespace detail
+
+using detail::stackLimit;
+
 namespace {
 
 // Reserved address space only: pages are committed as the recursion reaches them.
@@ -20,9 +30,6 @@ constexpr std::size_t kStackSizes[] = {std::size_t{8} << 30, std::size_t{2} << 3
                                        std::size_t{512} << 20};
 // Room kept free below the limit for the error path, library calls and sanitizer frames.
 constexpr std::size_t kReserve = std::size_t{64} << 20;
-
-// The lowest stack address the current thread may reach; 0 where no limit was set.
-thread_local std::uintptr_t stackLimit = 0;
 
 struct Job {
   const std::function<void()>* fn;
@@ -60,12 +67,6 @@ void runWithLargeStack(const std::function<void()>& fn) {
   }
   // No large stack could be had: run here, unguarded by a limit of our own.
   fn();
-}
-
-void checkStack() {
-  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackLimit) {
-    throw Error(kNestingTooDeepMessage);
-  }
 }
 
 }  // namespace quorbel
