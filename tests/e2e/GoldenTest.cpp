@@ -34,27 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using quorbel::testing_support::Outcome;
+using quorbel::testing_support::lines;
 using quorbel::testing_support::readFile;
-
-void writeFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::string current;
-  for (char c : text) {
-    if (c == '\n') {
-      result.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) result.push_back(current);
-  return result;
-}
+using quorbel::testing_support::writeFile;
 
 std::vector<fs::path> findCases() {
   std::vector<fs::path> cases;

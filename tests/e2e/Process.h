@@ -22,6 +22,18 @@ inline std::string readFile(const std::filesystem::path& p) {
   return s.str();
 }
 
+inline void writeFile(const std::filesystem::path& p, const std::string& content) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+}
+
+// The lines of a text, without their line feeds; a last line without one counts too.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
 struct Outcome {
   std::string out, err;
   int status = -1;

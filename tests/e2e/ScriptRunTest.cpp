@@ -17,29 +17,16 @@
 
 #include "Formulas.h"
 #include "PrintGringo.h"
+#include "Process.h"
 
 namespace fs = std::filesystem;
 
 namespace quorbel {
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& content) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
+using testing_support::lines;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // Every path below dir, relative to it.
 std::set<std::string> listing(const fs::path& dir) {
