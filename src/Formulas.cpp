@@ -100,26 +100,120 @@ namespace {
 class NameTable {
  public:
   const InternedName* intern(std::string_view text) {
+    Shape shape = shapeOf(text);
+    if (shape.family != nullptr) {
+      if (const InternedName* name = findNumbered(*shape.family, shape.number, text)) return name;
+    }
+    auto [name, added] = internInTable(text);
+    if (added && shape.family != nullptr) shape.family->inTable = true;
+    return name;
+  }
+
+  const InternedName* internNumbered(std::string_view prefix, std::size_t n,
+                                     std::string_view suffix) {
+    std::string text(prefix);
+    text += std::to_string(n);
+    text += suffix;
+    Family* family = familyOf(prefix);
+    // A suffix beginning with a digit would make the number read back differently.
+    if (family == nullptr || (!suffix.empty() && isDigit(suffix.front()))) return intern(text);
+    if (const InternedName* name = findNumbered(*family, n, text)) return name;
+    // The input may have spelled this very name; it is the same symbol then.
+    InternedName* name = family->inTable ? findInTable(text) : nullptr;
+    if (name == nullptr) name = newName(std::move(text));
+    if (family->byNumber.size() <= n) family->byNumber.resize(std::max(n + 1, family->byNumber.size() * 2));
+    name->sameNumber = family->byNumber[n];
+    family->byNumber[n] = name;
+    return name;
+  }
+
+ private:
+  struct Slot {
+    InternedName* name = nullptr;
+    std::size_t hash = 0;
+  };
+
+  // The names that the stages number are kept apart from the hash table, in one list per prefix
+  // and number: a name of the form prefix, number, rest (the number in decimal without leading
+  // zeros, the rest not beginning with a digit) is found there when it was made by
+  // internNumbered, and in the table otherwise. No text has that form for two of the prefixes.
+  struct Family {
+    std::string_view prefix;
+    std::vector<InternedName*> byNumber;
+    // Whether the table holds some name of this form, which internNumbered must then look for.
+    bool inTable = false;
+  };
+  struct Shape {
+    Family* family = nullptr;
+    std::size_t number = 0;
+  };
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  Family* familyOf(std::string_view prefix) {
+    for (Family& f : families_) {
+      if (f.prefix == prefix) return &f;
+    }
+    return nullptr;
+  }
+
+  Shape shapeOf(std::string_view text) {
+    for (Family& f : families_) {
+      if (!text.starts_with(f.prefix)) continue;
+      std::size_t at = f.prefix.size();
+      if (at >= text.size() || !isDigit(text[at])) continue;
+      std::size_t n = 0;
+      std::size_t first = at;
+      for (; at < text.size() && isDigit(text[at]); ++at) {
+        std::size_t digit = static_cast<std::size_t>(text[at] - '0');
+        if (n > (SIZE_MAX - digit) / 10) return {};
+        n = n * 10 + digit;
+      }
+      if (text[first] == '0' && at - first > 1) return {};
+      return {&f, n};
+    }
+    return {};
+  }
+
+  static const InternedName* findNumbered(const Family& family, std::size_t n,
+                                          std::string_view text) {
+    if (n >= family.byNumber.size()) return nullptr;
+    for (const InternedName* name = family.byNumber[n]; name != nullptr; name = name->sameNumber) {
+      if (name->text == text) return name;
+    }
+    return nullptr;
+  }
+
+  InternedName* newName(std::string text) {
+    std::size_t at = 0;
+    bool firstOrder = text::isUpperOrTitle(text::nextCodePoint(text, at));
+    names_.push_back({std::move(text), firstOrder});
+    return &names_.back();
+  }
+
+  InternedName* findInTable(std::string_view text) {
+    if (slots_.empty()) return nullptr;
+    std::size_t hash = std::hash<std::string_view>()(text);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.name == nullptr) return nullptr;
+      if (slot.hash == hash && slot.name->text == text) return slot.name;
+    }
+  }
+
+  std::pair<InternedName*, bool> internInTable(std::string_view text) {
     if ((count_ + 1) * 4 > slots_.size() * 3) grow();
     std::size_t hash = std::hash<std::string_view>()(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.name == nullptr) {
-        std::size_t at = 0;
-        names_.push_back({std::string(text), text::isUpperOrTitle(text::nextCodePoint(text, at))});
-        slot = {&names_.back(), hash};
+        slot = {newName(std::string(text)), hash};
         ++count_;
-        return slot.name;
+        return {slot.name, true};
       }
-      if (slot.hash == hash && slot.name->text == text) return slot.name;
+      if (slot.hash == hash && slot.name->text == text) return {slot.name, false};
     }
   }
-
- private:
-  struct Slot {
-    const InternedName* name = nullptr;
-    std::size_t hash = 0;
-  };
 
   void grow() {
     std::vector<Slot> old =
@@ -135,16 +229,30 @@ class NameTable {
   std::deque<InternedName> names_;
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
+  std::array<Family, 3> families_{{{"FO_", {}}, {"hv_", {}}, {"hv_tseitin_", {}}}};
 };
 
 }  // namespace
 
 const InternedName kEmptyName{"", false};
 
+namespace {
+
+NameTable& nameTable() {
+  static NameTable* table = new NameTable;
+  return *table;
+}
+
+}  // namespace
+
 const InternedName* intern(std::string_view text) {
   if (text.empty()) return &kEmptyName;
-  static NameTable* table = new NameTable;
-  return table->intern(text);
+  return nameTable().intern(text);
+}
+
+const InternedName* internNumbered(std::string_view prefix, std::size_t n,
+                                   std::string_view suffix) {
+  return nameTable().internNumbered(prefix, n, suffix);
 }
 
 void releaseNode(const Node* node) noexcept {
@@ -364,6 +472,33 @@ std::string showVar(const Var& v) { return unquoteName(v.name()); }
 
 namespace {
 
+// What unquoteName gives, as a view into the name.
+std::string_view unquotedView(std::string_view s) {
+  if (s.size() < 2) return s;
+  char q = s.front();
+  if (q != '"' && q != '\'') return s;
+  if (s.back() == q) return s.substr(1, s.size() - 2);
+  return s.substr(1);
+}
+
+}  // namespace
+
+void appendVar(std::string& out, const Var& v) { out += unquotedView(v.name()); }
+
+void appendAtom(std::string& out, const Formula& atom) {
+  appendVar(out, atom.predicate());
+  out += '(';
+  bool first = true;
+  for (const Var& a : atom.args()) {
+    if (!first) out += ", ";
+    first = false;
+    appendVar(out, a);
+  }
+  out += ')';
+}
+
+namespace {
+
 // How an operand is printed: bare or bracketed depends on its alternative and on where it stands.
 enum class Place { Whole, Conjunct, Disjunct, NegArg };
 
@@ -382,6 +517,8 @@ bool bracketed(Place place, const Formula& f) {
 }
 
 void appendAt(std::string& out, const Formula& root, Place rootPlace) {
+  // Most formulas printed are single atoms.
+  if (root.isAtom()) return appendAtom(out, root);
   // An explicit stack of pending pieces: either a formula in its place or a fixed text.
   struct Piece {
     const Formula* formula;
@@ -404,18 +541,9 @@ void appendAt(std::string& out, const Formula& root, Place rootPlace) {
       continue;
     }
     switch (f.kind()) {
-      case FormulaKind::Atom: {
-        out += showVar(f.predicate());
-        out += '(';
-        bool first = true;
-        for (const Var& a : f.args()) {
-          if (!first) out += ", ";
-          first = false;
-          out += showVar(a);
-        }
-        out += ')';
+      case FormulaKind::Atom:
+        appendAtom(out, f);
         break;
-      }
       case FormulaKind::Bool: {
         bool c = f.boolKind() == BoolKind::C;
         Place operand = c ? Place::Conjunct : Place::Disjunct;
@@ -430,7 +558,7 @@ void appendAt(std::string& out, const Formula& root, Place rootPlace) {
         break;
       case FormulaKind::Quant:
         out += f.quantKind() == QuantKind::A ? "! " : "? ";
-        out += showVar(f.var());
+        appendVar(out, f.var());
         out += ": ";
         pending.push_back({&f.body(), Place::Whole, nullptr});
         break;

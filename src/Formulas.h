@@ -2,6 +2,7 @@
 // The formula tree: immutable nodes shared through cheap handles, structural equality, the
 // ordering and classification of names, the simplifying builders and the one textual form.
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,12 @@ struct InternedName {
   std::string text;
   // Whether it begins with an upper-case or title-case letter; decided once, when interned.
   bool firstOrder;
+  // The next name made with the same prefix and number (see internNumbered).
+  const InternedName* sameNumber = nullptr;
 };
 const InternedName* intern(std::string_view text);
+// The name prefix + decimal n + suffix, the same one intern gives for that text.
+const InternedName* internNumbered(std::string_view prefix, std::size_t n, std::string_view suffix);
 extern const InternedName kEmptyName;
 }  // namespace detail
 
@@ -32,8 +37,15 @@ class Var {
  public:
   Var() noexcept : name_(&detail::kEmptyName) {}
   explicit Var(std::string_view name) : name_(detail::intern(name)) {}
+  // The symbol named prefix, then n in decimal, then suffix. The stages make their new names this
+  // way by the million; for the prefixes they use it costs no lookup in the table of all names.
+  static Var numbered(std::string_view prefix, std::size_t n, std::string_view suffix) {
+    return Var(detail::internNumbered(prefix, n, suffix));
+  }
 
   const std::string& name() const noexcept { return name_->text; }
+  // What identifies the symbol: equal symbols, and only they, have the same one.
+  const void* identity() const noexcept { return name_; }
 
   friend bool operator==(const Var& a, const Var& b) noexcept { return a.name_ == b.name_; }
   // By name, code point by code point (UTF-8 byte order is code-point order).
@@ -43,6 +55,7 @@ class Var {
   }
 
  private:
+  explicit Var(const detail::InternedName* name) noexcept : name_(name) {}
   const detail::InternedName* name_;
 
   friend struct std::hash<Var>;
@@ -187,6 +200,83 @@ inline const Formula& Formula::body() const {
   return static_cast<const detail::QuantNode*>(node_)->body;
 }
 
+// A map from symbols to values, for the scope tables that the traversals consult at every atom:
+// open addressing over the symbols' identities, so that a lookup is a multiplication and a probe
+// or two, and erasing keeps the table as small as what is in scope.
+template <class T>
+class VarMap {
+ public:
+  T* find(const Var& key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(key.identity());; i = next(i)) {
+      Slot& slot = slots_[i];
+      if (slot.key == nullptr) return nullptr;
+      if (slot.key == key.identity()) return &slot.value;
+    }
+  }
+  const T* find(const Var& key) const { return const_cast<VarMap*>(this)->find(key); }
+
+  // The value for key, made with T{} if there was none.
+  T& operator[](const Var& key) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    for (std::size_t i = home(key.identity());; i = next(i)) {
+      Slot& slot = slots_[i];
+      if (slot.key == key.identity()) return slot.value;
+      if (slot.key == nullptr) {
+        slot.key = key.identity();
+        ++count_;
+        return slot.value;
+      }
+    }
+  }
+
+  void erase(const Var& key) {
+    if (slots_.empty()) return;
+    std::size_t i = home(key.identity());
+    while (slots_[i].key != key.identity()) {
+      if (slots_[i].key == nullptr) return;
+      i = next(i);
+    }
+    // Linear probing without tombstones: later entries of the run that could live in the hole
+    // move back into it.
+    for (std::size_t j = next(i); slots_[j].key != nullptr; j = next(j)) {
+      std::size_t h = home(slots_[j].key);
+      if (((j - h) & mask()) >= ((j - i) & mask())) {
+        slots_[i] = std::move(slots_[j]);
+        i = j;
+      }
+    }
+    slots_[i] = Slot{};
+    --count_;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    T value{};
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
+  std::size_t home(const void* key) const {
+    auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((bits >> 3) * 0x9E3779B97F4A7C15ull >> 32) & mask();
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));
+    for (Slot& slot : old) {
+      if (slot.key == nullptr) continue;
+      std::size_t i = home(slot.key);
+      while (slots_[i].key != nullptr) i = next(i);
+      slots_[i] = std::move(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 // Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
 // the nodes the result does not share are freed before the next stage runs, so that a pipeline
 // keeps one tree and the next alive instead of all of them.
@@ -230,6 +320,8 @@ std::string showNegArg(const Formula& f);
 std::string showQuantBody(const Formula& f);
 // Appends the textual form of f to out; what the show functions use, without copies.
 void appendFormula(std::string& out, const Formula& f);
+void appendVar(std::string& out, const Var& v);
+void appendAtom(std::string& out, const Formula& atom);
 
 }  // namespace quorbel
 

@@ -1,6 +1,7 @@
 #include "PrintGringo.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "Error.h"
@@ -153,7 +154,7 @@ bool isTopLevel(const PrinterState& state) {
 }
 
 Var freshTseitinVar(PrinterState& state) {
-  Var v("hv_tseitin_" + std::to_string(state.counter));
+  Var v = Var::numbered("hv_tseitin_", static_cast<std::size_t>(state.counter), "");
   ++state.counter;
   return v;
 }
@@ -168,15 +169,24 @@ namespace {
 // length and nesting are walked without recursion.
 template <class Fn>
 void forEachChainMember(const Formula& f, BoolKind k, Fn&& fn) {
-  std::vector<const Formula*> pending{&f};
-  while (!pending.empty()) {
-    const Formula* g = pending.back();
-    pending.pop_back();
+  // Only a k node on the left has to wait on the list; the usual right-nested chain needs none.
+  std::vector<const Formula*> pending;
+  const Formula* g = &f;
+  for (;;) {
     while (g->isBool(k)) {
-      pending.push_back(&g->right());
-      g = &g->left();
+      const Formula& l = g->left();
+      if (l.isBool(k)) {
+        pending.push_back(&g->right());
+        g = &l;
+        continue;
+      }
+      fn(l);
+      g = &g->right();
     }
     fn(*g);
+    if (pending.empty()) return;
+    g = pending.back();
+    pending.pop_back();
   }
 }
 
@@ -190,6 +200,17 @@ bool isInputAtom(const Formula& f) { return f.isAtom() && isInputSymbol(f.predic
 // Clause splitting.
 
 namespace {
+
+// conj or disj of the list {l, r}, without building the list.
+Formula chainOfTwo(BoolKind k, Formula l, Formula r) {
+  bool conjunction = k == BoolKind::C;
+  auto isUnit = [&](const Formula& x) { return conjunction ? x.isTrue() : x.isFalse(); };
+  auto isAbsorbing = [&](const Formula& x) { return conjunction ? x.isFalse() : x.isTrue(); };
+  if (isUnit(l)) return r;
+  if (isAbsorbing(l) || isAbsorbing(r)) return conjunction ? FalseF() : TrueF();
+  if (isUnit(r)) return l;
+  return Bool(k, std::move(l), std::move(r));
+}
 
 // The input literals of the chain of connective k at f are appended to literals in leaf order
 // (from a disjunction as their complements); the result is the rest, each chain node rebuilt from
@@ -211,7 +232,7 @@ Formula splitChain(const Formula& f, BoolKind k, std::vector<Formula>& literals)
       if (l.sameNode(f.left()) && r.sameNode(f.right()) && !isConstant(l) && !isConstant(r)) {
         return f;
       }
-      return conjunction ? conj({l, r}) : disj({l, r});
+      return chainOfTwo(k, std::move(l), std::move(r));
     }
     case FormulaKind::Neg:
       if (!isInputAtom(f.operand())) return f;
@@ -324,6 +345,33 @@ std::string joinWithBar(const std::vector<std::string>& texts) {
   return out;
 }
 
+namespace {
+
+// negateText, as a view when it only drops the leading " -".
+class NegatedText {
+ public:
+  explicit NegatedText(std::string_view text) {
+    if (text.starts_with(" -")) {
+      view_ = text.substr(2);
+    } else {
+      own_ = " - ";
+      own_ += text;
+      view_ = own_;
+    }
+  }
+  NegatedText(const NegatedText&) = delete;
+  NegatedText& operator=(const NegatedText&) = delete;
+  operator std::string_view() const { return view_; }
+
+ private:
+  std::string own_;
+  std::string_view view_;
+};
+
+NegatedText negatedView(std::string_view text) { return NegatedText(text); }
+
+}  // namespace
+
 std::string negateText(std::string_view text) {
   if (text.starts_with(" -")) return std::string(text.substr(2));
   return " - " + std::string(text);
@@ -335,17 +383,29 @@ std::string printBody(const Formula& f) {
   return out;
 }
 
-std::string printHeadLiteral(const Formula& f) {
+namespace {
+
+void appendHeadLiteral(std::string& out, const Formula& f) {
   switch (f.kind()) {
     case FormulaKind::Atom:
-      return showFormula(f);
+      appendAtom(out, f);
+      return;
     case FormulaKind::Neg:
-      if (f.operand().isAtom()) return negateText(printBody(f.operand()));
+      if (f.operand().isAtom()) {
+        // negateText of the atom's text, written in place.
+        std::size_t at = out.size();
+        out += " - ";
+        appendAtom(out, f.operand());
+        if (out.compare(at + 3, 2, " -") == 0) out.erase(at, 5);
+        return;
+      }
       break;
     case FormulaKind::TrueF:
-      return "true";
+      out += "true";
+      return;
     case FormulaKind::FalseF:
-      return "false";
+      out += "false";
+      return;
     case FormulaKind::Bool:
     case FormulaKind::Quant:
       break;
@@ -353,18 +413,19 @@ std::string printHeadLiteral(const Formula& f) {
   throw Error("ERROR: printing the following formula as gringo head literal: " + showFormula(f));
 }
 
-std::string printConditions(const std::vector<Formula>& conds) {
-  std::string out;
+void appendConditions(std::string& out, const std::vector<Formula>& conds) {
   for (const Formula& c : conds) {
     out += " : ";
     appendBody(out, c);
   }
-  return out;
 }
 
-std::string printRuleEnd(const std::vector<Formula>& body) {
-  if (body.empty()) return ".\n";
-  std::string out = " :- ";
+void appendRuleEnd(std::string& out, const std::vector<Formula>& body) {
+  if (body.empty()) {
+    out += ".\n";
+    return;
+  }
+  out += " :- ";
   if (std::ranges::any_of(body, isConstant)) {
     appendBody(out, conj(body));
   } else {
@@ -376,6 +437,40 @@ std::string printRuleEnd(const std::vector<Formula>& body) {
     }
   }
   out += ".\n";
+}
+
+}  // namespace
+
+// The rule whose head is the texts joined with " | " and whose body is the literals, written
+// straight into the current file.
+void appendRuleLine(PrinterState& state, std::initializer_list<std::string_view> head,
+                    const std::vector<Formula>& body) {
+  if (state.currentRecord == PrinterState::kNoRecord) return;
+  std::string& out = state.files[state.currentRecord].content;
+  bool first = true;
+  for (std::string_view text : head) {
+    if (!first) out += " | ";
+    first = false;
+    out += text;
+  }
+  appendRuleEnd(out, body);
+}
+
+std::string printHeadLiteral(const Formula& f) {
+  std::string out;
+  appendHeadLiteral(out, f);
+  return out;
+}
+
+std::string printConditions(const std::vector<Formula>& conds) {
+  std::string out;
+  appendConditions(out, conds);
+  return out;
+}
+
+std::string printRuleEnd(const std::vector<Formula>& body) {
+  std::string out;
+  appendRuleEnd(out, body);
   return out;
 }
 
@@ -400,37 +495,94 @@ std::vector<T> concat(const std::vector<T>& a, const std::vector<T>& b) {
 
 }  // namespace
 
-HeadResult printConditionalHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+// The head printers append their text to out and tell whether the head reduced to true; the
+// functions that return a HeadResult are their wrappers.
+namespace {
+
+bool appendHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx,
+                       std::string& out) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom:
+      appendHeadLiteral(out, f);
+      return false;
+    case FormulaKind::Neg:
+      if (f.operand().isAtom()) {
+        appendHeadLiteral(out, f);
+        return false;
+      }
+      out += defineTseitinAtom(state, f, ctx).text;
+      return false;
+    case FormulaKind::Bool:
+    case FormulaKind::Quant:
+      out += defineTseitinAtom(state, f, ctx).text;
+      return false;
+    case FormulaKind::TrueF:
+      out += "true";
+      return true;
+    case FormulaKind::FalseF:
+      out += "false";
+      return false;
+  }
+  return false;
+}
+
+bool appendConditionalHead(PrinterState& state, const Formula& f, const RuleContext& ctx,
+                           std::string& out) {
   checkStack();
   Split split = splitExistsConjunction(f);
-  HeadResult result;
+  bool isTrue;
   bool extended = !split.vars.empty() || !split.literals.empty();
   if (extended && !isHeadLiteralOrConstant(split.rest)) {
     RuleContext inner{concat(ctx.vars, split.vars), concat(ctx.body, split.literals)};
-    result = printHeadFormula(state, split.rest, inner);
+    isTrue = appendHeadFormula(state, split.rest, inner, out);
   } else {
-    result = printHeadFormula(state, split.rest, ctx);
+    isTrue = appendHeadFormula(state, split.rest, ctx, out);
   }
-  result.text += printConditions(split.literals);
+  appendConditions(out, split.literals);
   // A disjunct with conditions stands in the head even when nothing but true remains of it: the
   // grounder makes it false wherever no instance of its conditions holds.
-  result.isTrue = result.isTrue && split.literals.empty();
+  return isTrue && split.literals.empty();
+}
+
+bool appendDisjunctiveHead(PrinterState& state, const Formula& f, const RuleContext& ctx,
+                           std::string& out) {
+  checkStack();
+  // The head is true when any disjunct is; every disjunct is printed all the same, left first,
+  // so that the definitions written for it stay in the file.
+  std::size_t start = out.size();
+  bool isTrue = false;
+  bool first = true;
+  std::string discarded;
+  forEachChainMember(f, BoolKind::D, [&](const Formula& disjunct) {
+    if (isTrue) {
+      discarded.clear();
+      appendConditionalHead(state, disjunct, ctx, discarded);
+      return;
+    }
+    if (!first) out += " | ";
+    first = false;
+    isTrue = appendConditionalHead(state, disjunct, ctx, out);
+  });
+  if (isTrue) {
+    out.resize(start);
+    out += "true";
+  }
+  return isTrue;
+}
+
+}  // namespace
+
+HeadResult printConditionalHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+  HeadResult result;
+  result.isTrue = appendConditionalHead(state, f, ctx, result.text);
   return result;
 }
 
 HeadResult printDisjunctiveHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  checkStack();
-  // The head is true when any disjunct is; every disjunct is printed all the same, left first,
-  // so that the definitions written for it stay in the file.
-  std::vector<std::string> texts;
-  bool anyTrue = false;
-  forEachChainMember(f, BoolKind::D, [&](const Formula& disjunct) {
-    HeadResult r = printConditionalHead(state, disjunct, ctx);
-    anyTrue = anyTrue || r.isTrue;
-    if (!anyTrue) texts.push_back(std::move(r.text));
-  });
-  if (anyTrue) return {"true", true};
-  return {joinWithBar(texts), false};
+  HeadResult result;
+  result.isTrue = appendDisjunctiveHead(state, f, ctx, result.text);
+  return result;
 }
 
 void printRuleParts(PrinterState& state, const Formula& head, const RuleContext& ctx) {
@@ -448,10 +600,9 @@ void printRuleParts(PrinterState& state, const Formula& head, const RuleContext&
     });
     return;
   }
-  HeadResult result = printDisjunctiveHead(state, head, ctx);
-  if (result.isTrue) return;
-  result.text += printRuleEnd(ctx.body);
-  appendToCurrentFile(state, result.text);
+  std::string text;
+  if (appendDisjunctiveHead(state, head, ctx, text)) return;
+  appendRuleLine(state, {text}, ctx.body);
 }
 
 void printRule(PrinterState& state, const Formula& clause) {
@@ -464,22 +615,9 @@ void printRule(PrinterState& state, const Formula& clause) {
 // Tseitin definitions.
 
 HeadResult printHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  checkStack();
-  switch (f.kind()) {
-    case FormulaKind::Atom:
-      return {printHeadLiteral(f), false};
-    case FormulaKind::Neg:
-      if (f.operand().isAtom()) return {printHeadLiteral(f), false};
-      return defineTseitinAtom(state, f, ctx);
-    case FormulaKind::Bool:
-    case FormulaKind::Quant:
-      return defineTseitinAtom(state, f, ctx);
-    case FormulaKind::TrueF:
-      return {"true", true};
-    case FormulaKind::FalseF:
-      return {"false", false};
-  }
-  return {};
+  HeadResult result;
+  result.isTrue = appendHeadFormula(state, f, ctx, result.text);
+  return result;
 }
 
 HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx) {
@@ -494,10 +632,8 @@ HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleCo
 void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rhs, bool fwd,
                       bool bwd, const RuleContext& ctx) {
   checkStack();
-  auto append = [&](const std::vector<std::string>& head) {
-    std::string line = joinWithBar(head);
-    line += printRuleEnd(ctx.body);
-    appendToCurrentFile(state, line);
+  auto append = [&](std::initializer_list<std::string_view> head) {
+    appendRuleLine(state, head, ctx.body);
   };
   switch (rhs.kind()) {
     case FormulaKind::Bool: {
@@ -514,8 +650,8 @@ void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rh
         std::string t2 = printHeadFormula(state, r, ctx).text;
         append({printHeadLiteral(neg(lhs)), t1, t2});
         if (bwd) {
-          append({lhsText, negateText(t1)});
-          append({lhsText, negateText(t2)});
+          append({lhsText, negatedView(t1)});
+          append({lhsText, negatedView(t2)});
         }
       } else {
         std::string u1 = printHeadFormula(state, normalize(neg(l)), ctx).text;

@@ -56,12 +56,18 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 void writeTextFile(const std::string& path, std::string_view text) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw Error::fromErrno(path, "openFile", errno);
-  std::optional<std::string> encoded = text::encodeForLocale(text);
-  if (!encoded) {
-    ::close(fd);
-    throw Error::io(path, "hPutStr", "invalid argument", std::string("cannot encode character"));
+  // Internal text is UTF-8 already: in a UTF-8 locale it goes out as it is, without a copy of
+  // what may be hundreds of megabytes.
+  if (text::localeIsUtf8()) {
+    writeAll(fd, text, path);
+  } else {
+    std::optional<std::string> encoded = text::encodeForLocale(text);
+    if (!encoded) {
+      ::close(fd);
+      throw Error::io(path, "hPutStr", "invalid argument", std::string("cannot encode character"));
+    }
+    writeAll(fd, *encoded, path);
   }
-  writeAll(fd, *encoded, path);
   if (::close(fd) != 0) throw Error::fromErrno(path, "hClose", errno);
 }
 

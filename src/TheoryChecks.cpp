@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 
 #include "Error.h"
 #include "Stack.h"
@@ -16,20 +15,16 @@ namespace {
 // constant cost per step.
 class BoundSet {
  public:
-  bool contains(const Var& v) const {
-    auto it = counts_.find(v);
-    return it != counts_.end();
-  }
+  bool contains(const Var& v) const { return counts_.find(v) != nullptr; }
   void add(const Var& v) { ++counts_[v]; }
   // Renamed variables are all different, so names that leave scope are dropped to keep the
   // table as small as the nesting.
   void remove(const Var& v) {
-    auto it = counts_.find(v);
-    if (--it->second == 0) counts_.erase(it);
+    if (--*counts_.find(v) == 0) counts_.erase(v);
   }
 
  private:
-  std::unordered_map<Var, std::size_t> counts_;
+  VarMap<std::size_t> counts_;
 };
 
 bool checkSymbolBound(const BoundSet& bound, const Var& symbol) {

@@ -305,7 +305,11 @@ Formula pullForall(const Formula& f) {
 
 Formula prenexSO(const Formula& f) { return pullSOExists(nnf(f)); }
 
-Formula normalize(const Formula& f) { return pullForall(prenexSO(f)); }
+Formula normalize(const Formula& f) {
+  // A literal or a constant is its own normal form; printing asks this for every Tseitin operand.
+  if (f.isAtom() || f.isTrue() || f.isFalse() || (f.isNeg() && f.operand().isAtom())) return f;
+  return pullForall(prenexSO(f));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bound-symbol renaming
@@ -336,9 +340,9 @@ const char* freshPrefix(const Var& old) { return isFirstOrderVar(old) ? "FO_" : 
 class NameMap {
  public:
   const Var& operator()(const Var& name) const {
-    auto it = bound_.find(name);
-    if (it == bound_.end() || it->second == Var()) return name;
-    return it->second;
+    const Var* renamed = bound_.find(name);
+    if (renamed == nullptr || *renamed == Var()) return name;
+    return *renamed;
   }
   // Binds old to renamed and returns the binding this shadows.
   Var bind(const Var& old, const Var& renamed) { return std::exchange(bound_[old], renamed); }
@@ -352,7 +356,7 @@ class NameMap {
   }
 
  private:
-  std::unordered_map<Var, Var> bound_;
+  VarMap<Var> bound_;
   std::vector<Var> args_;
 };
 
@@ -361,11 +365,9 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter);
 // Apart from renameBound, whose frame stands once per level of a chain of any depth: the new
 // name's text lives only here.
 [[gnu::noinline]] Var freshName(const Var& old, Counter& counter) {
-  std::string renamed = freshPrefix(old);
-  renamed += std::to_string(fresh(counter));
-  renamed += '_';
-  renamed += old.name();
-  return Var(renamed);
+  std::string suffix = "_";
+  suffix += old.name();
+  return Var::numbered(freshPrefix(old), fresh(counter), suffix);
 }
 
 Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
@@ -463,7 +465,7 @@ struct ScopeState {
     std::size_t level;
     std::size_t count;
   };
-  std::unordered_map<Var, std::vector<Listing>> listedIn;
+  VarMap<std::vector<Listing>> listedIn;
 };
 
 std::size_t currentLevel(const ScopeState& s) { return s.savedScopes.size(); }
@@ -473,9 +475,9 @@ const Scope& scopeOfLevel(const ScopeState& s, std::size_t level) {
 }
 
 Var currentRename(const ScopeState& s, const Var& x) {
-  auto it = s.listedIn.find(x);
-  if (it == s.listedIn.end()) return x;
-  const std::vector<ScopeState::Listing>& levels = it->second;
+  const std::vector<ScopeState::Listing>* listing = s.listedIn.find(x);
+  if (listing == nullptr) return x;
+  const std::vector<ScopeState::Listing>& levels = *listing;
   std::size_t n = levels.size();
   if (n > 0 && levels[n - 1].level == currentLevel(s)) --n;
   if (n == 0) return x;
@@ -494,11 +496,11 @@ void pushScopeVar(ScopeState& s, const Var& v) {
 }
 
 void popScopeVar(ScopeState& s) {
-  auto it = s.listedIn.find(s.current.scopeVars.back());
-  std::vector<ScopeState::Listing>& levels = it->second;
+  const Var& v = s.current.scopeVars.back();
+  std::vector<ScopeState::Listing>& levels = *s.listedIn.find(v);
   if (--levels.back().count == 0) levels.pop_back();
   // Bound names are all different after renaming: drop the ones out of scope.
-  if (levels.empty()) s.listedIn.erase(it);
+  if (levels.empty()) s.listedIn.erase(v);
   s.current.scopeVars.pop_back();
 }
 

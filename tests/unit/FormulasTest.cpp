@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "Error.h"
 #include "FormulaNotation.h"
@@ -49,6 +51,48 @@ TEST(VarOrdering, ComparesNamesByCodePoint) {
   EXPECT_LT(Var("z"), Var("\xC3\xA9"));  // U+00E9 after ASCII
   EXPECT_EQ(Var("p"), Var("p"));
   EXPECT_NE(Var("p"), Var("P"));
+}
+
+TEST(NumberedNames, AreTheSymbolsTheirTextsName) {
+  // Spelled first, then made by number: the same symbol, and the other way round.
+  Var spelled("FO_90001_X");
+  EXPECT_EQ(Var::numbered("FO_", 90001, "_X"), spelled);
+  Var made = Var::numbered("hv_", 90002, "_p");
+  EXPECT_EQ(Var("hv_90002_p"), made);
+  EXPECT_EQ(made.name(), "hv_90002_p");
+  EXPECT_FALSE(isFirstOrderVar(made));
+  EXPECT_TRUE(isFirstOrderVar(Var::numbered("FO_", 90003, "_X")));
+  // One number with several suffixes, and prefixes that share their start.
+  EXPECT_NE(Var::numbered("hv_", 90004, "_p"), Var::numbered("hv_", 90004, "_q"));
+  EXPECT_EQ(Var::numbered("hv_", 90004, "_q"), Var("hv_90004_q"));
+  EXPECT_EQ(Var::numbered("hv_tseitin_", 90005, ""), Var("hv_tseitin_90005"));
+  EXPECT_NE(Var("hv_tseitin_90005"), Var::numbered("hv_", 90005, ""));
+  // Texts that read back as another number or as none, and prefixes kept nowhere apart.
+  EXPECT_EQ(Var::numbered("FO_", 9, "0006_X"), Var("FO_90006_X"));
+  EXPECT_EQ(Var::numbered("FO_", 90007, "_X"), Var("FO_90007_X"));
+  EXPECT_NE(Var("FO_090007_X"), Var("FO_90007_X"));
+  EXPECT_EQ(Var::numbered("x_", 90008, "_y"), Var("x_90008_y"));
+  EXPECT_EQ(Var("FO_99999999999999999999999_X").name(), "FO_99999999999999999999999_X");
+}
+
+TEST(VarMapTest, FindsInsertsAndErasesAcrossCollidingRuns) {
+  VarMap<int> map;
+  std::vector<Var> keys;
+  for (int i = 0; i < 1000; ++i) keys.emplace_back(std::to_string(i) + "k");
+  for (int i = 0; i < 1000; ++i) map[keys[i]] = i;
+  // Erasing every third key must leave every other one reachable past the holes.
+  for (int i = 0; i < 1000; i += 3) map.erase(keys[i]);
+  for (int i = 0; i < 1000; ++i) {
+    const int* v = map.find(keys[i]);
+    if (i % 3 == 0) {
+      EXPECT_EQ(v, nullptr) << i;
+    } else {
+      ASSERT_NE(v, nullptr) << i;
+      EXPECT_EQ(*v, i);
+    }
+  }
+  map.erase(Var("absent"));
+  EXPECT_EQ(map[keys[0]], 0);
 }
 
 TEST(NamePredicates, ClassifyByName) {
