@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
@@ -150,6 +151,24 @@ class NameTable {
 
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+  // Names are short: a word-at-a-time mix is several times cheaper than the library's byte hash.
+  static std::size_t hashOf(std::string_view text) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+  }
+
   Family* familyOf(std::string_view prefix) {
     for (Family& f : families_) {
       if (f.prefix == prefix) return &f;
@@ -193,7 +212,7 @@ class NameTable {
 
   InternedName* findInTable(std::string_view text) {
     if (slots_.empty()) return nullptr;
-    std::size_t hash = std::hash<std::string_view>()(text);
+    std::size_t hash = hashOf(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.name == nullptr) return nullptr;
@@ -203,7 +222,7 @@ class NameTable {
 
   std::pair<InternedName*, bool> internInTable(std::string_view text) {
     if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-    std::size_t hash = std::hash<std::string_view>()(text);
+    std::size_t hash = hashOf(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.name == nullptr) {

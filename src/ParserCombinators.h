@@ -304,6 +304,19 @@ class ParseState {
     advancePos(pos_, c);
   }
   // Moves over text that decodedAhead() showed, ending at pos.
+  // Advances over the decoded ASCII characters ahead for which keep holds; keep must refuse
+  // line feeds and tabs, so that each one moves the column by one.
+  template <class Keep>
+  void advanceAsciiWhile(Keep keep) {
+    std::string_view ahead = decodedAhead();
+    std::size_t n = 0;
+    while (n < ahead.size() && static_cast<unsigned char>(ahead[n]) < 0x80 &&
+           keep(static_cast<unsigned char>(ahead[n]))) {
+      ++n;
+    }
+    offset_ += n;
+    pos_.column += static_cast<decltype(pos_.column)>(n);
+  }
   void advanceTo(std::size_t offset, SourcePos pos) {
     offset_ = offset;
     pos_ = pos;

@@ -196,8 +196,7 @@ class UntrackedSentence {
       }
     }
     if (!symbol(")")) return std::nullopt;
-    return Atom(std::move(name), std::vector<Var>(std::make_move_iterator(args_.begin()),
-                                                  std::make_move_iterator(args_.end())));
+    return Atom(std::move(name), std::span<const Var>(args_));
   }
 
   // The infix operators of the levels from `from` on, in table order; each one taken continues

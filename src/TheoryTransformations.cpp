@@ -402,6 +402,54 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
   return f;
 }
 
+// nnf of the renamed formula (of its negation when negated), in one pass: the negation normal
+// form keeps every quantifier and operand in its order, so the quantifiers draw the same numbers
+// as in renameBound, and no renamed tree is built only to be rewritten.
+Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter) {
+  checkStack();
+  switch (f.kind()) {
+    case FormulaKind::Atom: {
+      Formula atom = renameBound(f, m, counter);
+      return negated ? Neg(std::move(atom)) : atom;
+    }
+    case FormulaKind::Bool: {
+      BoolKind k = f.boolKind();
+      if (negated) k = k == BoolKind::C ? BoolKind::D : BoolKind::C;
+      Formula l = renameInNnf(f.left(), negated, m, counter);
+      Formula r = renameInNnf(f.right(), negated, m, counter);
+      return Bool(k, std::move(l), std::move(r));
+    }
+    case FormulaKind::Neg:
+      return renameInNnf(f.operand(), !negated, m, counter);
+    case FormulaKind::Quant: {
+      const Var& old = f.var();
+      Var v = freshName(old, counter);
+      Var shadowed = m.bind(old, v);
+      bool firstOrder = isFirstOrderVar(old);
+      QuantKind q = f.quantKind();
+      Formula result = [&] {
+        if (q == QuantKind::A && !firstOrder && !negated) {
+          // A second-order universal becomes a negated second-order existential.
+          return Neg(Quant(QuantKind::E, v, renameInNnf(f.body(), true, m, counter)));
+        }
+        if (q == QuantKind::E && !firstOrder && negated) {
+          // A negated second-order existential stays as it is.
+          return Neg(Quant(QuantKind::E, v, renameInNnf(f.body(), false, m, counter)));
+        }
+        if (negated) q = q == QuantKind::A ? QuantKind::E : QuantKind::A;
+        return Quant(q, v, renameInNnf(f.body(), negated, m, counter));
+      }();
+      m.restore(old, shadowed);
+      return result;
+    }
+    case FormulaKind::TrueF:
+      return negated ? FalseF() : f;
+    case FormulaKind::FalseF:
+      return negated ? TrueF() : f;
+  }
+  return f;
+}
+
 Formula renameBoundTop(const Formula& f, Counter& counter) {
   NameMap identity;
   return renameBound(f, identity, counter);
@@ -413,10 +461,16 @@ Formula renameVariables(const Formula& f) {
   return runCounter([&](Counter& counter) { return renameBoundTop(f, counter); });
 }
 
+Formula renameThenNnf(const Formula& f) {
+  return runCounter([&](Counter& counter) {
+    NameMap identity;
+    return renameInNnf(f, false, identity, counter);
+  });
+}
+
 Formula transformTheory(Formula theory) {
   // normalize, stage by stage, with each input let go of as soon as it is used
-  Formula renamed = consume(std::move(theory), renameVariables);
-  Formula inNnf = consume(std::move(renamed), nnf);
+  Formula inNnf = consume(std::move(theory), renameThenNnf);
   Formula prenex = consume(std::move(inNnf), pullSOExists);
   return consume(std::move(prenex), pullForall);
 }

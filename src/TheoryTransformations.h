@@ -30,6 +30,8 @@ Formula prenexSO(const Formula& f);
 // Every quantifier gets a new variable "FO_<n>_<old>" (first-order) or "hv_<n>_<old>", numbered
 // in pre-order from 0, and every occurrence it binds (predicate or argument) follows it.
 Formula renameVariables(const Formula& f);
+// nnf of renameVariables, in one pass.
+Formula renameThenNnf(const Formula& f);
 
 // Gives atoms over enclosing levels' second-order variables their "_pt"/"_ct" copies.
 Formula applyLevelRenaming(const Formula& theory);

@@ -150,6 +150,18 @@ bool skipCommentRest(ParseState& s) {
 Outcome skipWhiteSpace(ParseState& s) {
   bool consumed = false;
   for (;;) {
+    // Runs of ASCII blanks and line breaks in one pass over the decoded text.
+    std::string_view ahead = s.decodedAhead();
+    std::size_t n = 0;
+    SourcePos pos = s.position();
+    while (n < ahead.size() && (ahead[n] == ' ' || (ahead[n] >= '\t' && ahead[n] <= '\r'))) {
+      advancePos(pos, static_cast<unsigned char>(ahead[n]));
+      ++n;
+    }
+    if (n > 0) {
+      s.advanceTo(s.offset() + n, pos);
+      consumed = true;
+    }
     char32_t c = s.peek();
     if (isChar(c) && isSpaceChar(c)) {
       s.advance(c);

@@ -267,6 +267,14 @@ TEST(RenameVariables, NumbersQuantifiersInPreOrder) {
   EXPECT_EQ(renameVariables(theory), renameVariables(theory)) << "the counter starts again";
 }
 
+TEST(RenameThenNnf, IsNnfOfTheRenaming) {
+  std::mt19937 rng(20261221);
+  for (int i = 0; i < 4000; ++i) {
+    Formula f = randomFormula(rng, 7);
+    ASSERT_EQ(renameThenNnf(f), nnf(renameVariables(f))) << showFormula(f);
+  }
+}
+
 TEST(TransformTheory, RenamesThenNormalizes) {
   expectCases(transformTheory, {
       {"already normal", ex("p", ~ex("q", all("X", aX("p", "X") | aX("q", "X")))),
