@@ -322,6 +322,8 @@ class ParseState {
     pos_ = pos;
   }
   std::string_view decodedAhead() const { return input_.decodedFrom(offset_); }
+  // Everything decoded so far, from the start; valid until the input is looked at again.
+  std::string_view decodedText() const { return input_.decodedFrom(0); }
   std::size_t offset() const { return offset_; }
   SourcePos position() const { return pos_; }
   std::string text(std::size_t from, std::size_t to) const { return input_.slice(from, to); }

@@ -41,8 +41,10 @@ bool same(const Outcome& x, const Outcome& y) {
 // As the program reads it, or only through the grammar's steps with errors tracked.
 enum class Way { Program, Steps };
 
-Outcome read(const std::string& text, Way way = Way::Program) {
-  StringSource source(text);
+// chunk: how many bytes the source hands over at a time.
+Outcome read(const std::string& text, Way way = Way::Program,
+             std::size_t chunk = std::size_t{1} << 16) {
+  StringSource source(text, chunk);
   Input input(source, Encoding::utf8(), "spec");
   try {
     if (way == Way::Program) {
@@ -59,8 +61,8 @@ Outcome read(const std::string& text, Way way = Way::Program) {
 }
 
 // Both ways must agree; the program's outcome is returned.
-Outcome readBoth(const std::string& text) {
-  Outcome program = read(text, Way::Program);
+Outcome readBoth(const std::string& text, std::size_t chunk = std::size_t{1} << 16) {
+  Outcome program = read(text, Way::Program, chunk);
   Outcome steps = read(text, Way::Steps);
   EXPECT_TRUE(same(program, steps)) << "on \"" << text << "\": " << program << " / " << steps;
   return program;
@@ -289,7 +291,8 @@ class RandomSpecification {
  private:
   int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
   void gap(std::string& out) {
-    const char* gaps[] = {"", "", "", " ", " ", "\n", "\t", "/* c */", "// c\n", "\r\n"};
+    const char* gaps[] = {"",        "",         "",     " ",   " ",   "\n",
+                          "\t",      "/* c */",  "// c\n", "\r\n", "\n\t ", "// \xC3\xA9\t\n"};
     out += gaps[pick(static_cast<int>(std::size(gaps)))];
   }
   void name(std::string& out) {
@@ -365,7 +368,8 @@ TEST(Grammar, ReadsEveryInputAsItsStepsDo) {
   RandomSpecification generate(2024);
   int theories = 0, reports = 0, failures = 0;
   for (int i = 0; i < 20'000; ++i) {
-    Outcome o = readBoth(generate.next());
+    // Sources that hand over a few bytes at a time end the decoded text inside tokens.
+    Outcome o = readBoth(generate.next(), i % 4 == 0 ? 1 + i % 7 : std::size_t{1} << 16);
     theories += o.theory.has_value();
     reports += o.report.has_value();
     failures += o.failure.has_value();
