@@ -277,6 +277,57 @@ class VarMap {
   std::size_t count_ = 0;
 };
 
+// Long chains of connectives (a conjunction of a million clauses, a million sentences) would make
+// a recursive pass as deep as the chain. A pass hands such a chain to foldChain, which walks it
+// with an explicit stack: operand(g) is called on each operand that is not itself a chain node
+// (inChain), in the order a left-to-right recursion would reach them, and combine(node, l, r)
+// makes each chain node's result from its operands' results.
+template <class R, class InChain, class Operand, class Combine>
+R foldChain(const Formula& root, InChain inChain, Operand operand, Combine combine) {
+  struct Frame {
+    const Formula* node;
+    int stage;  // 0: left operand next, 1: right operand next, 2: both done
+  };
+  std::vector<Frame> frames{{&root, 0}};
+  std::vector<R> results;
+  while (!frames.empty()) {
+    Frame& top = frames.back();
+    const Formula* node = top.node;
+    if (top.stage == 2) {
+      R r = std::move(results.back());
+      results.pop_back();
+      R l = std::move(results.back());
+      results.pop_back();
+      frames.pop_back();
+      results.push_back(combine(*node, std::move(l), std::move(r)));
+      continue;
+    }
+    const Formula& next = top.stage == 0 ? node->left() : node->right();
+    ++top.stage;
+    if (inChain(next)) {
+      frames.push_back({&next, 0});
+    } else {
+      results.push_back(operand(next));
+    }
+  }
+  return std::move(results.back());
+}
+
+// Whether the chain at f (a chain node) goes on for at least `length` nodes straight down one
+// side: the chains worth a foldChain. Short ones, such as the connectives of one clause, are
+// cheaper to recurse over.
+template <class InChain>
+bool isLongChain(const Formula& f, InChain inChain, int length = 16) {
+  const Formula* g = &f;
+  int n = 1;
+  while (n < length && inChain(g->left())) g = &g->left(), ++n;
+  if (n == length) return true;
+  g = &f;
+  n = 1;
+  while (n < length && inChain(g->right())) g = &g->right(), ++n;
+  return n == length;
+}
+
 // Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
 // the nodes the result does not share are freed before the next stage runs, so that a pipeline
 // keeps one tree and the next alive instead of all of them.

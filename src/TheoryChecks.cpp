@@ -32,6 +32,19 @@ bool checkSymbolBound(const BoundSet& bound, const Var& symbol) {
   throw Error("Free occurence of symbol " + showVar(symbol));
 }
 
+bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
+bool isConjunction(const Formula& f) { return f.isBool(BoolKind::C); }
+
+// Checks both operands of a connective, the left first; a long chain of the connectives that
+// inChain accepts is walked without recursion.
+template <class InChain, class Check>
+bool checkOperands(const Formula& f, InChain inChain, Check check) {
+  if (isLongChain(f, inChain)) {
+    return foldChain<bool>(f, inChain, check, [](const Formula&, bool l, bool r) { return l && r; });
+  }
+  return check(f.left()) && check(f.right());
+}
+
 bool checkBoundSymbols(const Formula& f, BoundSet& bound) {
   checkStack();
   switch (f.kind()) {
@@ -40,7 +53,8 @@ bool checkBoundSymbols(const Formula& f, BoundSet& bound) {
       for (const Var& a : f.args()) checkSymbolBound(bound, a);
       return true;
     case FormulaKind::Bool:
-      return checkBoundSymbols(f.left(), bound) && checkBoundSymbols(f.right(), bound);
+      return checkOperands(f, isBoolNode,
+                           [&](const Formula& g) { return checkBoundSymbols(g, bound); });
     case FormulaKind::Neg:
       return checkBoundSymbols(f.operand(), bound);
     case FormulaKind::Quant:
@@ -67,7 +81,7 @@ bool checkNoSOQuant(const Formula& f) {
     case FormulaKind::Atom:
       return true;
     case FormulaKind::Bool:
-      return checkNoSOQuant(f.left()) && checkNoSOQuant(f.right());
+      return checkOperands(f, isBoolNode, checkNoSOQuant);
     case FormulaKind::Neg:
       return checkNoSOQuant(f.operand());
     case FormulaKind::Quant:
@@ -88,7 +102,7 @@ bool checkConjunctiveContext(const Formula& f) {
   switch (f.kind()) {
     case FormulaKind::Bool:
       if (f.boolKind() == BoolKind::C) {
-        return checkConjunctiveContext(f.left()) && checkConjunctiveContext(f.right());
+        return checkOperands(f, isConjunction, checkConjunctiveContext);
       }
       return checkNoSOQuant(f);
     case FormulaKind::Neg: {

@@ -224,27 +224,46 @@ struct Split {
 
 Formula wrap(PrefixPool& pool, Split s) { return pool.wrap(s.prefix, std::move(s.matrix)); }
 
+bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
+
+// A pass over a connective f whose operands' results are l and r; long chains of connectives
+// are walked without recursion.
+template <class R, class Pass, class Combine>
+R passOverBool(const Formula& f, Pass pass, Combine combine) {
+  if (isLongChain(f, isBoolNode)) return foldChain<R>(f, isBoolNode, pass, combine);
+  R l = pass(f.left());
+  R r = pass(f.right());
+  return combine(f, std::move(l), std::move(r));
+}
+
+Split pullSOExistsSplit(const Formula& f, PrefixPool& pool);
+
+Split pullSOExistsBool(const Formula& f, Split l, Split r, PrefixPool& pool) {
+  BoolKind k = f.boolKind();
+  // The left prefix moves out first, one quantifier at a time. Then a first-order
+      // existential on the left ends the step with the right operand untouched.
+  if (l.matrix.isQuant(QuantKind::E)) {
+    return {l.prefix, Bool(k, l.matrix, wrap(pool, std::move(r)))};
+  }
+  // The right prefix follows, which exchanges the operands; the step ends at the matrices.
+  if (!r.prefix.empty()) return {pool.concat(l.prefix, r.prefix), Bool(k, r.matrix, l.matrix)};
+  // A first-order existential on the right is moved to the left.
+  if (r.matrix.isQuant(QuantKind::E)) return {l.prefix, Bool(k, r.matrix, l.matrix)};
+  return {l.prefix, withOperands(f, l.matrix, r.matrix)};
+}
+
 // The prefix is the leading second-order existentials.
 Split pullSOExistsSplit(const Formula& f, PrefixPool& pool) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom:
       return {{}, f};
-    case FormulaKind::Bool: {
-      BoolKind k = f.boolKind();
-      Split l = pullSOExistsSplit(f.left(), pool);
-      Split r = pullSOExistsSplit(f.right(), pool);
-      // The left prefix moves out first, one quantifier at a time. Then a first-order
-      // existential on the left ends the step with the right operand untouched.
-      if (l.matrix.isQuant(QuantKind::E)) {
-        return {l.prefix, Bool(k, l.matrix, wrap(pool, r))};
-      }
-      // The right prefix follows, which exchanges the operands; the step ends at the matrices.
-      if (!r.prefix.empty()) return {pool.concat(l.prefix, r.prefix), Bool(k, r.matrix, l.matrix)};
-      // A first-order existential on the right is moved to the left.
-      if (r.matrix.isQuant(QuantKind::E)) return {l.prefix, Bool(k, r.matrix, l.matrix)};
-      return {l.prefix, withOperands(f, l.matrix, r.matrix)};
-    }
+    case FormulaKind::Bool:
+      return passOverBool<Split>(
+          f, [&](const Formula& g) { return pullSOExistsSplit(g, pool); },
+          [&](const Formula& g, Split l, Split r) {
+            return pullSOExistsBool(g, std::move(l), std::move(r), pool);
+          });
     case FormulaKind::Neg:
       return {{}, withOperand(f, wrap(pool, pullSOExistsSplit(f.operand(), pool)))};
     case FormulaKind::Quant: {
@@ -268,15 +287,16 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool) {
   switch (f.kind()) {
     case FormulaKind::Atom:
       return {{}, f};
-    case FormulaKind::Bool: {
-      Split l = pullForallSplit(f.left(), pool);
-      Split r = pullForallSplit(f.right(), pool);
-      if (f.boolKind() == BoolKind::C) {
-        return {{}, withOperands(f, wrap(pool, l), wrap(pool, r))};
-      }
-      // Out of a disjunction: the left operand's universals, then the right operand's.
-      return {pool.concat(l.prefix, r.prefix), withOperands(f, l.matrix, r.matrix)};
-    }
+    case FormulaKind::Bool:
+      return passOverBool<Split>(
+          f, [&](const Formula& g) { return pullForallSplit(g, pool); },
+          [&](const Formula& g, Split l, Split r) -> Split {
+            if (g.boolKind() == BoolKind::C) {
+              return {{}, withOperands(g, wrap(pool, std::move(l)), wrap(pool, std::move(r)))};
+            }
+            // Out of a disjunction: the left operand's universals, then the right operand's.
+            return {pool.concat(l.prefix, r.prefix), withOperands(g, l.matrix, r.matrix)};
+          });
     case FormulaKind::Neg:
       return {{}, withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool)))};
     case FormulaKind::Quant: {
@@ -412,13 +432,15 @@ Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter
       Formula atom = renameBound(f, m, counter);
       return negated ? Neg(std::move(atom)) : atom;
     }
-    case FormulaKind::Bool: {
-      BoolKind k = f.boolKind();
-      if (negated) k = k == BoolKind::C ? BoolKind::D : BoolKind::C;
-      Formula l = renameInNnf(f.left(), negated, m, counter);
-      Formula r = renameInNnf(f.right(), negated, m, counter);
-      return Bool(k, std::move(l), std::move(r));
-    }
+    case FormulaKind::Bool:
+      // The left operand's quantifiers draw their numbers first, also along a long chain.
+      return passOverBool<Formula>(
+          f, [&](const Formula& g) { return renameInNnf(g, negated, m, counter); },
+          [&](const Formula& g, Formula l, Formula r) {
+            BoolKind k = g.boolKind();
+            if (negated) k = k == BoolKind::C ? BoolKind::D : BoolKind::C;
+            return Bool(k, std::move(l), std::move(r));
+          });
     case FormulaKind::Neg:
       return renameInNnf(f.operand(), !negated, m, counter);
     case FormulaKind::Quant: {
@@ -586,11 +608,10 @@ Formula renameByLevel(const Formula& f, ScopeState& s) {
       if (p == f.predicate()) return f;
       return Atom(std::move(p), f.args());
     }
-    case FormulaKind::Bool: {
-      Formula l = renameByLevel(f.left(), s);
-      Formula r = renameByLevel(f.right(), s);
-      return withOperands(f, l, r);
-    }
+    case FormulaKind::Bool:
+      return passOverBool<Formula>(
+          f, [&](const Formula& g) { return renameByLevel(g, s); },
+          [](const Formula& g, Formula l, Formula r) { return withOperands(g, l, r); });
     case FormulaKind::Neg: {
       const Formula& g = f.operand();
       bool nestedLevel = isSecondOrderExists(g);

@@ -95,6 +95,36 @@ TEST(VarMapTest, FindsInsertsAndErasesAcrossCollidingRuns) {
   EXPECT_EQ(map[keys[0]], 0);
 }
 
+TEST(FoldChain, ReachesOperandsInRecursionOrder) {
+  // Chains leaning left, right and both ways; a conjunction is an operand, not a chain node.
+  Formula a = at("a"), b = at("b"), c = at("c"), d = at("d");
+  auto isDisj = [](const Formula& f) { return f.isBool(BoolKind::D); };
+  struct Row {
+    Formula chain;
+    const char* operands;
+  } rows[] = {
+      {D(D(D(a, b), c), d), "a() b() c() d() "},
+      {D(a, D(b, D(c, d))), "a() b() c() d() "},
+      {D(D(a, C(b, c)), D(c, d)), "a() b() & c() c() d() "},
+  };
+  for (const Row& row : rows) {
+    std::string seen;
+    Formula rebuilt = foldChain<Formula>(
+        row.chain, isDisj,
+        [&](const Formula& g) {
+          seen += showFormula(g) + " ";
+          return g;
+        },
+        [](const Formula& n, Formula l, Formula r) { return Bool(n.boolKind(), l, r); });
+    EXPECT_EQ(rebuilt, row.chain);
+    EXPECT_EQ(seen, row.operands);
+  }
+  Formula longChain = a;
+  for (int i = 0; i < 20; ++i) longChain = D(longChain, b);
+  EXPECT_TRUE(isLongChain(longChain, isDisj));
+  EXPECT_FALSE(isLongChain(D(D(a, b), D(c, d)), isDisj));
+}
+
 TEST(NamePredicates, ClassifyByName) {
   struct Row {
     const char* name;
