@@ -328,6 +328,11 @@ void releaseNode(const Node* node) noexcept {
   }
 }
 
+void releaseHandle(const Formula& handle) noexcept {
+  const Node* n = std::exchange(const_cast<Formula&>(handle).node_, nullptr);
+  if (n != nullptr && --n->refs == 0) releaseNode(n);
+}
+
 }  // namespace detail
 
 static_assert(sizeof(Formula) == sizeof(const detail::Node*),

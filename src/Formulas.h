@@ -86,6 +86,14 @@ struct Node {
 void releaseNode(const Node* node) noexcept;
 }  // namespace detail
 
+class Formula;
+namespace detail {
+// Lets go of the node a handle inside a node holds, leaving the handle empty. Only for a pass
+// that owns the node holding the handle exclusively and needs nothing below it any more; such a
+// node may afterwards only be asked for its kinds and compared by identity, then released.
+void releaseHandle(const Formula& handle) noexcept;
+}  // namespace detail
+
 // A handle to an immutable formula node. Copying shares the node; releasing the last handle
 // frees the subtree with a worklist, so chains of any depth are torn down without recursion.
 class Formula {
@@ -135,6 +143,8 @@ class Formula {
   friend bool operator==(const Formula& a, const Formula& b);
   // True when both handles share one node; equal formulas need not.
   bool sameNode(const Formula& other) const noexcept { return node_ == other.node_; }
+  // True when this handle is the node's only one.
+  bool isUnique() const noexcept { return node_->refs == 1; }
 
  private:
   explicit Formula(const detail::Node* node) noexcept : node_(node) {}
@@ -147,6 +157,7 @@ class Formula {
   friend Formula TrueF();
   friend Formula FalseF();
   friend void detail::releaseNode(const detail::Node* node) noexcept;
+  friend void detail::releaseHandle(const Formula& handle) noexcept;
   friend bool operator==(const Formula& a, const Formula& b);
 };
 
@@ -282,13 +293,20 @@ class VarMap {
 // with an explicit stack: operand(g) is called on each operand that is not itself a chain node
 // (inChain), in the order a left-to-right recursion would reach them, and combine(node, l, r)
 // makes each chain node's result from its operands' results.
+//
+// operand also learns whether the pass owns its operand exclusively. When it owns the root
+// (owned), the fold lets go of each operand and chain node it owns as soon as their results are
+// made, so that a pass over a large tree frees the old tree while it builds the new one; combine
+// then finds those operands' handles empty and may only compare them by identity.
 template <class R, class InChain, class Operand, class Combine>
-R foldChain(const Formula& root, InChain inChain, Operand operand, Combine combine) {
+R foldChain(const Formula& root, InChain inChain, Operand operand, Combine combine,
+            bool owned = false) {
   struct Frame {
     const Formula* node;
     int stage;  // 0: left operand next, 1: right operand next, 2: both done
+    bool owned;
   };
-  std::vector<Frame> frames{{&root, 0}};
+  std::vector<Frame> frames{{&root, 0, owned}};
   std::vector<R> results;
   while (!frames.empty()) {
     Frame& top = frames.back();
@@ -300,14 +318,17 @@ R foldChain(const Formula& root, InChain inChain, Operand operand, Combine combi
       results.pop_back();
       frames.pop_back();
       results.push_back(combine(*node, std::move(l), std::move(r)));
+      if (!frames.empty() && frames.back().owned) detail::releaseHandle(*node);
       continue;
     }
     const Formula& next = top.stage == 0 ? node->left() : node->right();
     ++top.stage;
+    bool nextOwned = top.owned && next.isUnique();
     if (inChain(next)) {
-      frames.push_back({&next, 0});
+      frames.push_back({&next, 0, nextOwned});
     } else {
-      results.push_back(operand(next));
+      results.push_back(operand(next, nextOwned));
+      if (top.owned) detail::releaseHandle(next);
     }
   }
   return std::move(results.back());

@@ -873,7 +873,7 @@ void writeRunScript(const std::string& dir) {
 }
 
 void writeOutput(Formula theory, const std::string& dir) {
-  Formula renamed = consume(std::move(theory), applyLevelRenaming);
+  Formula renamed = applyLevelRenamingReleasing(std::move(theory));
   PrinterState state = consume(std::move(renamed), [](const Formula& f) {
     return runPrinter("", [&](PrinterState& s) {
       printTopLevel(s, f);

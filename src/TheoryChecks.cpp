@@ -40,7 +40,9 @@ bool isConjunction(const Formula& f) { return f.isBool(BoolKind::C); }
 template <class InChain, class Check>
 bool checkOperands(const Formula& f, InChain inChain, Check check) {
   if (isLongChain(f, inChain)) {
-    return foldChain<bool>(f, inChain, check, [](const Formula&, bool l, bool r) { return l && r; });
+    return foldChain<bool>(
+        f, inChain, [&](const Formula& g, bool) { return check(g); },
+        [](const Formula&, bool l, bool r) { return l && r; });
   }
   return check(f.left()) && check(f.right());
 }

@@ -226,17 +226,22 @@ Formula wrap(PrefixPool& pool, Split s) { return pool.wrap(s.prefix, std::move(s
 
 bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
 
-// A pass over a connective f whose operands' results are l and r; long chains of connectives
-// are walked without recursion.
+// The passes below take, beside each formula, whether they own it exclusively (owned): only then
+// may they let go of its parts as soon as they are done with them (see foldChain).
+bool ownsBelow(const Formula& f, bool owned) { return owned && f.isUnique(); }
+
+// A pass over a connective f, combine making its result from its operands' results; long chains
+// of connectives are walked without recursion.
 template <class R, class Pass, class Combine>
-R passOverBool(const Formula& f, Pass pass, Combine combine) {
-  if (isLongChain(f, isBoolNode)) return foldChain<R>(f, isBoolNode, pass, combine);
-  R l = pass(f.left());
-  R r = pass(f.right());
+R passOverBool(const Formula& f, bool owned, Pass pass, Combine combine) {
+  if (isLongChain(f, isBoolNode)) return foldChain<R>(f, isBoolNode, pass, combine, owned);
+  bool below = ownsBelow(f, owned);
+  R l = pass(f.left(), below);
+  R r = pass(f.right(), below);
   return combine(f, std::move(l), std::move(r));
 }
 
-Split pullSOExistsSplit(const Formula& f, PrefixPool& pool);
+Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned);
 
 Split pullSOExistsBool(const Formula& f, Split l, Split r, PrefixPool& pool) {
   BoolKind k = f.boolKind();
@@ -253,21 +258,22 @@ Split pullSOExistsBool(const Formula& f, Split l, Split r, PrefixPool& pool) {
 }
 
 // The prefix is the leading second-order existentials.
-Split pullSOExistsSplit(const Formula& f, PrefixPool& pool) {
+Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom:
       return {{}, f};
     case FormulaKind::Bool:
       return passOverBool<Split>(
-          f, [&](const Formula& g) { return pullSOExistsSplit(g, pool); },
+          f, owned, [&](const Formula& g, bool o) { return pullSOExistsSplit(g, pool, o); },
           [&](const Formula& g, Split l, Split r) {
             return pullSOExistsBool(g, std::move(l), std::move(r), pool);
           });
     case FormulaKind::Neg:
-      return {{}, withOperand(f, wrap(pool, pullSOExistsSplit(f.operand(), pool)))};
+      return {{}, withOperand(f, wrap(pool, pullSOExistsSplit(f.operand(), pool,
+                                                              ownsBelow(f, owned))))};
     case FormulaKind::Quant: {
-      Split b = pullSOExistsSplit(f.body(), pool);
+      Split b = pullSOExistsSplit(f.body(), pool, ownsBelow(f, owned));
       if (f.quantKind() == QuantKind::A) return {{}, withBody(f, wrap(pool, b))};
       // A second-order existential stays where it is and so joins the prefix of its body.
       if (!isFirstOrderVar(f.var())) return {pool.prepend(f.var(), b.prefix), b.matrix};
@@ -282,14 +288,14 @@ Split pullSOExistsSplit(const Formula& f, PrefixPool& pool) {
 }
 
 // The prefix is the leading universals.
-Split pullForallSplit(const Formula& f, PrefixPool& pool) {
+Split pullForallSplit(const Formula& f, PrefixPool& pool, bool owned) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom:
       return {{}, f};
     case FormulaKind::Bool:
       return passOverBool<Split>(
-          f, [&](const Formula& g) { return pullForallSplit(g, pool); },
+          f, owned, [&](const Formula& g, bool o) { return pullForallSplit(g, pool, o); },
           [&](const Formula& g, Split l, Split r) -> Split {
             if (g.boolKind() == BoolKind::C) {
               return {{}, withOperands(g, wrap(pool, std::move(l)), wrap(pool, std::move(r)))};
@@ -298,9 +304,10 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool) {
             return {pool.concat(l.prefix, r.prefix), withOperands(g, l.matrix, r.matrix)};
           });
     case FormulaKind::Neg:
-      return {{}, withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool)))};
+      return {{}, withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool,
+                                                            ownsBelow(f, owned))))};
     case FormulaKind::Quant: {
-      Split b = pullForallSplit(f.body(), pool);
+      Split b = pullForallSplit(f.body(), pool, ownsBelow(f, owned));
       if (f.quantKind() == QuantKind::A) return {pool.prepend(f.var(), b.prefix), b.matrix};
       return {{}, withBody(f, wrap(pool, b))};
     }
@@ -315,12 +322,22 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool) {
 
 Formula pullSOExists(const Formula& f) {
   PrefixPool pool(QuantKind::E);
-  return wrap(pool, pullSOExistsSplit(f, pool));
+  return wrap(pool, pullSOExistsSplit(f, pool, false));
+}
+
+Formula pullSOExistsReleasing(Formula f) {
+  PrefixPool pool(QuantKind::E);
+  return wrap(pool, pullSOExistsSplit(f, pool, f.isUnique()));
 }
 
 Formula pullForall(const Formula& f) {
   PrefixPool pool(QuantKind::A);
-  return wrap(pool, pullForallSplit(f, pool));
+  return wrap(pool, pullForallSplit(f, pool, false));
+}
+
+Formula pullForallReleasing(Formula f) {
+  PrefixPool pool(QuantKind::A);
+  return wrap(pool, pullForallSplit(f, pool, f.isUnique()));
 }
 
 Formula prenexSO(const Formula& f) { return pullSOExists(nnf(f)); }
@@ -425,7 +442,7 @@ Formula renameBound(const Formula& f, NameMap& m, Counter& counter) {
 // nnf of the renamed formula (of its negation when negated), in one pass: the negation normal
 // form keeps every quantifier and operand in its order, so the quantifiers draw the same numbers
 // as in renameBound, and no renamed tree is built only to be rewritten.
-Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter) {
+Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter, bool owned) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom: {
@@ -435,31 +452,32 @@ Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter
     case FormulaKind::Bool:
       // The left operand's quantifiers draw their numbers first, also along a long chain.
       return passOverBool<Formula>(
-          f, [&](const Formula& g) { return renameInNnf(g, negated, m, counter); },
+          f, owned, [&](const Formula& g, bool o) { return renameInNnf(g, negated, m, counter, o); },
           [&](const Formula& g, Formula l, Formula r) {
             BoolKind k = g.boolKind();
             if (negated) k = k == BoolKind::C ? BoolKind::D : BoolKind::C;
             return Bool(k, std::move(l), std::move(r));
           });
     case FormulaKind::Neg:
-      return renameInNnf(f.operand(), !negated, m, counter);
+      return renameInNnf(f.operand(), !negated, m, counter, ownsBelow(f, owned));
     case FormulaKind::Quant: {
       const Var& old = f.var();
       Var v = freshName(old, counter);
       Var shadowed = m.bind(old, v);
       bool firstOrder = isFirstOrderVar(old);
+      bool below = ownsBelow(f, owned);
       QuantKind q = f.quantKind();
       Formula result = [&] {
         if (q == QuantKind::A && !firstOrder && !negated) {
           // A second-order universal becomes a negated second-order existential.
-          return Neg(Quant(QuantKind::E, v, renameInNnf(f.body(), true, m, counter)));
+          return Neg(Quant(QuantKind::E, v, renameInNnf(f.body(), true, m, counter, below)));
         }
         if (q == QuantKind::E && !firstOrder && negated) {
           // A negated second-order existential stays as it is.
-          return Neg(Quant(QuantKind::E, v, renameInNnf(f.body(), false, m, counter)));
+          return Neg(Quant(QuantKind::E, v, renameInNnf(f.body(), false, m, counter, below)));
         }
         if (negated) q = q == QuantKind::A ? QuantKind::E : QuantKind::A;
-        return Quant(q, v, renameInNnf(f.body(), negated, m, counter));
+        return Quant(q, v, renameInNnf(f.body(), negated, m, counter, below));
       }();
       m.restore(old, shadowed);
       return result;
@@ -486,15 +504,22 @@ Formula renameVariables(const Formula& f) {
 Formula renameThenNnf(const Formula& f) {
   return runCounter([&](Counter& counter) {
     NameMap identity;
-    return renameInNnf(f, false, identity, counter);
+    return renameInNnf(f, false, identity, counter, false);
+  });
+}
+
+Formula renameThenNnfReleasing(Formula f) {
+  return runCounter([&](Counter& counter) {
+    NameMap identity;
+    return renameInNnf(f, false, identity, counter, f.isUnique());
   });
 }
 
 Formula transformTheory(Formula theory) {
   // normalize, stage by stage, with each input let go of as soon as it is used
-  Formula inNnf = consume(std::move(theory), renameThenNnf);
-  Formula prenex = consume(std::move(inNnf), pullSOExists);
-  return consume(std::move(prenex), pullForall);
+  Formula inNnf = renameThenNnfReleasing(std::move(theory));
+  Formula prenex = pullSOExistsReleasing(std::move(inNnf));
+  return pullForallReleasing(std::move(prenex));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -600,7 +625,7 @@ void leaveScope(ScopeState& s) {
   swapRenamings(s);
 }
 
-Formula renameByLevel(const Formula& f, ScopeState& s) {
+Formula renameByLevel(const Formula& f, ScopeState& s, bool owned) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom: {
@@ -610,7 +635,7 @@ Formula renameByLevel(const Formula& f, ScopeState& s) {
     }
     case FormulaKind::Bool:
       return passOverBool<Formula>(
-          f, [&](const Formula& g) { return renameByLevel(g, s); },
+          f, owned, [&](const Formula& g, bool o) { return renameByLevel(g, s, o); },
           [](const Formula& g, Formula l, Formula r) { return withOperands(g, l, r); });
     case FormulaKind::Neg: {
       const Formula& g = f.operand();
@@ -620,7 +645,7 @@ Formula renameByLevel(const Formula& f, ScopeState& s) {
       } else {
         swapRenamings(s);
       }
-      Formula renamed = renameByLevel(g, s);
+      Formula renamed = renameByLevel(g, s, ownsBelow(f, owned));
       if (nestedLevel) {
         leaveScope(s);
       } else {
@@ -629,12 +654,12 @@ Formula renameByLevel(const Formula& f, ScopeState& s) {
       return withOperand(f, renamed);
     }
     case FormulaKind::Quant: {
-      if (isFirstOrderVar(f.var())) return withBody(f, renameByLevel(f.body(), s));
+      if (isFirstOrderVar(f.var())) return withBody(f, renameByLevel(f.body(), s, ownsBelow(f, owned)));
       if (f.quantKind() == QuantKind::A) {
         throw Error("Unexpected quantification in " + showFormula(f));
       }
       pushScopeVar(s, f.var());
-      Formula body = renameByLevel(f.body(), s);
+      Formula body = renameByLevel(f.body(), s, ownsBelow(f, owned));
       popScopeVar(s);
       return withBody(f, body);
     }
@@ -655,7 +680,11 @@ auto runScopeState(Computation&& computation) {
 }  // namespace
 
 Formula applyLevelRenaming(const Formula& theory) {
-  return runScopeState([&](ScopeState& s) { return renameByLevel(theory, s); });
+  return runScopeState([&](ScopeState& s) { return renameByLevel(theory, s, false); });
+}
+
+Formula applyLevelRenamingReleasing(Formula theory) {
+  return runScopeState([&](ScopeState& s) { return renameByLevel(theory, s, theory.isUnique()); });
 }
 
 }  // namespace quorbel

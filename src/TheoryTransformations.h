@@ -35,6 +35,13 @@ Formula renameThenNnf(const Formula& f);
 
 // Gives atoms over enclosing levels' second-order variables their "_pt"/"_ct" copies.
 Formula applyLevelRenaming(const Formula& theory);
+
+// The same passes over a tree the caller gives up: the parts of it that nothing else shares are
+// let go of while the pass runs, so that the old tree and the new one are never both alive whole.
+Formula renameThenNnfReleasing(Formula f);
+Formula pullSOExistsReleasing(Formula f);
+Formula pullForallReleasing(Formula f);
+Formula applyLevelRenamingReleasing(Formula theory);
 Var ptVar(const Var& v);
 Var ctVar(const Var& v);
 

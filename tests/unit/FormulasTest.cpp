@@ -111,7 +111,7 @@ TEST(FoldChain, ReachesOperandsInRecursionOrder) {
     std::string seen;
     Formula rebuilt = foldChain<Formula>(
         row.chain, isDisj,
-        [&](const Formula& g) {
+        [&](const Formula& g, bool) {
           seen += showFormula(g) + " ";
           return g;
         },

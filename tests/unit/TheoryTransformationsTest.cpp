@@ -275,6 +275,37 @@ TEST(RenameThenNnf, IsNnfOfTheRenaming) {
   }
 }
 
+// A long chain of random members, some of them one shared node, as the passes that let go of
+// their input meet it: chains long enough to be folded, and parts that must survive.
+Formula randomChain(unsigned seed) {
+  std::mt19937 rng(seed);
+  Formula shared = randomFormula(rng, 4);
+  Formula chain = randomFormula(rng, 4);
+  for (int i = 0; i < 40; ++i) {
+    Formula member = rng() % 4 == 0 ? shared : randomFormula(rng, 4);
+    chain = rng() % 3 == 0 ? (member | chain) : (chain & member);
+  }
+  return ex("p", chain);
+}
+
+TEST(ReleasingPasses, GiveWhatThePassesGive) {
+  for (unsigned seed = 0; seed < 300; ++seed) {
+    // Built twice: one copy for the plain pass, one given up to the releasing one.
+    Formula f = randomChain(seed);
+    ASSERT_EQ(renameThenNnfReleasing(randomChain(seed)), renameThenNnf(f)) << seed;
+    Formula g = renameThenNnf(f);
+    ASSERT_EQ(pullSOExistsReleasing(renameThenNnf(f)), pullSOExists(g)) << seed;
+    Formula h = pullSOExists(g);
+    ASSERT_EQ(pullForallReleasing(pullSOExists(g)), pullForall(h)) << seed;
+    Formula theory = transformTheory(randomChain(seed));
+    ASSERT_EQ(applyLevelRenamingReleasing(transformTheory(randomChain(seed))),
+              applyLevelRenaming(theory))
+        << seed;
+    Formula kept = theory;  // shared: nothing may be let go of
+    ASSERT_EQ(applyLevelRenamingReleasing(std::move(theory)), applyLevelRenaming(kept)) << seed;
+  }
+}
+
 TEST(TransformTheory, RenamesThenNormalizes) {
   expectCases(transformTheory, {
       {"already normal", ex("p", ~ex("q", all("X", aX("p", "X") | aX("q", "X")))),
