@@ -349,6 +349,35 @@ bool isLongChain(const Formula& f, InChain inChain, int length = 16) {
   return n == length;
 }
 
+// The same for a run of nested quantifiers, such as the million second-order existentials a
+// theory of a million sentences has once they are moved out: enter(q) is called on each
+// quantifier of the run from the outside in, operand(body, owned) on the innermost one's body,
+// and combine(q, result) on each quantifier from the inside out.
+template <class R, class Enter, class Operand, class Combine>
+R foldQuantifierRun(const Formula& root, bool owned, Enter enter, Operand operand,
+                    Combine combine) {
+  std::vector<const Formula*> run;
+  const Formula* g = &root;
+  while (g->kind() == FormulaKind::Quant) {
+    enter(*g);
+    run.push_back(g);
+    owned = owned && g->isUnique();
+    g = &g->body();
+  }
+  R result = operand(*g, owned);
+  for (auto it = run.rbegin(); it != run.rend(); ++it) result = combine(**it, std::move(result));
+  return result;
+}
+
+// Whether at least `length` quantifiers stand nested at f: the runs worth a foldQuantifierRun.
+inline bool isLongQuantifierRun(const Formula& f, int length = 16) {
+  const Formula* g = &f;
+  for (int n = 0; n < length; ++n, g = &g->body()) {
+    if (g->kind() != FormulaKind::Quant) return false;
+  }
+  return true;
+}
+
 // Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
 // the nodes the result does not share are freed before the next stage runs, so that a pipeline
 // keeps one tree and the next alive instead of all of them.

@@ -59,11 +59,20 @@ bool checkBoundSymbols(const Formula& f, BoundSet& bound) {
                            [&](const Formula& g) { return checkBoundSymbols(g, bound); });
     case FormulaKind::Neg:
       return checkBoundSymbols(f.operand(), bound);
-    case FormulaKind::Quant:
-      bound.add(f.var());
-      checkBoundSymbols(f.body(), bound);
-      bound.remove(f.var());
-      return true;
+    case FormulaKind::Quant: {
+      auto enter = [&](const Formula& q) { bound.add(q.var()); };
+      auto combine = [&](const Formula& q, bool) {
+        bound.remove(q.var());
+        return true;
+      };
+      if (isLongQuantifierRun(f)) {
+        return foldQuantifierRun<bool>(
+            f, false, enter, [&](const Formula& g, bool) { return checkBoundSymbols(g, bound); },
+            combine);
+      }
+      enter(f);
+      return combine(f, checkBoundSymbols(f.body(), bound));
+    }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:
       return true;
@@ -127,12 +136,14 @@ bool checkConjunctiveContext(const Formula& f) {
 
 bool checkUpperLevel(const Formula& f) {
   checkStack();
+  // The level's existential prefix: any number of second-order ones, then at most one
+  // first-order one.
+  const Formula* g = &f;
+  while (g->isQuant(QuantKind::E) && isSecondOrderQuant(*g)) g = &g->body();
+  if (g != &f) return checkUpperLevel(*g);
   switch (f.kind()) {
     case FormulaKind::Quant:
       if (f.quantKind() == QuantKind::A) return checkConjunctiveContext(f);
-      // The level's existential prefix: any number of second-order ones, then at most one
-      // first-order one.
-      if (isSecondOrderQuant(f)) return checkUpperLevel(f.body());
       return checkConjunctiveContext(f.body());
     case FormulaKind::Atom:
     case FormulaKind::Bool:

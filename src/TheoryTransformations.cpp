@@ -307,9 +307,16 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool, bool owned) {
       return {{}, withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool,
                                                             ownsBelow(f, owned))))};
     case FormulaKind::Quant: {
-      Split b = pullForallSplit(f.body(), pool, ownsBelow(f, owned));
-      if (f.quantKind() == QuantKind::A) return {pool.prepend(f.var(), b.prefix), b.matrix};
-      return {{}, withBody(f, wrap(pool, b))};
+      auto combine = [&](const Formula& q, Split b) -> Split {
+        if (q.quantKind() == QuantKind::A) return {pool.prepend(q.var(), b.prefix), b.matrix};
+        return {{}, withBody(q, wrap(pool, std::move(b)))};
+      };
+      if (isLongQuantifierRun(f)) {
+        return foldQuantifierRun<Split>(
+            f, owned, [](const Formula&) {},
+            [&](const Formula& g, bool o) { return pullForallSplit(g, pool, o); }, combine);
+      }
+      return combine(f, pullForallSplit(f.body(), pool, ownsBelow(f, owned)));
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:
@@ -654,14 +661,25 @@ Formula renameByLevel(const Formula& f, ScopeState& s, bool owned) {
       return withOperand(f, renamed);
     }
     case FormulaKind::Quant: {
-      if (isFirstOrderVar(f.var())) return withBody(f, renameByLevel(f.body(), s, ownsBelow(f, owned)));
-      if (f.quantKind() == QuantKind::A) {
-        throw Error("Unexpected quantification in " + showFormula(f));
+      // A second-order existential's variable is in scope in its body.
+      auto enter = [&](const Formula& q) {
+        if (isFirstOrderVar(q.var())) return;
+        if (q.quantKind() == QuantKind::A) {
+          throw Error("Unexpected quantification in " + showFormula(q));
+        }
+        pushScopeVar(s, q.var());
+      };
+      auto combine = [&](const Formula& q, Formula body) {
+        if (!isFirstOrderVar(q.var())) popScopeVar(s);
+        return withBody(q, body);
+      };
+      if (isLongQuantifierRun(f)) {
+        return foldQuantifierRun<Formula>(
+            f, owned, enter, [&](const Formula& g, bool o) { return renameByLevel(g, s, o); },
+            combine);
       }
-      pushScopeVar(s, f.var());
-      Formula body = renameByLevel(f.body(), s, ownsBelow(f, owned));
-      popScopeVar(s);
-      return withBody(f, body);
+      enter(f);
+      return combine(f, renameByLevel(f.body(), s, ownsBelow(f, owned)));
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:

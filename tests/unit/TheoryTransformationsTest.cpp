@@ -221,11 +221,22 @@ Formula randomFormula(std::mt19937& rng, int depth) {
   }
 }
 
+// f under a run of 20 random quantifiers, long enough to be walked without recursion; the
+// second-order ones existential, as the normal form leaves them.
+Formula underQuantifierRun(std::mt19937& rng, Formula f) {
+  static const char* const vars[] = {"X", "Y", "p", "q"};
+  for (int i = 0; i < 20; ++i) {
+    int v = static_cast<int>(rng() % 4);
+    f = v >= 2 || rng() % 2 == 0 ? ex(vars[v], f) : all(vars[v], f);
+  }
+  return f;
+}
+
 TEST(PullTraversals, MatchTheStepAppliedBottomUp) {
   std::mt19937 rng(20240611);
   for (int i = 0; i < 4000; ++i) {
     Formula f = randomFormula(rng, 6);
-    for (const Formula& g : {f, nnf(f)}) {
+    for (const Formula& g : {f, nnf(f), underQuantifierRun(rng, nnf(f))}) {
       ASSERT_EQ(pullSOExists(g), literalPullSOExists(g)) << showFormula(g);
       ASSERT_EQ(pullForall(g), literalPullForall(g)) << showFormula(g);
     }
@@ -468,7 +479,7 @@ TEST(ApplyLevelRenaming, MatchesLayeredRenamings) {
   for (int i = 0; i < 4000; ++i) {
     Formula g = randomFormula(rng, 7);
     // Without second-order universals, most runs would stop at the first one.
-    for (const Formula& f : {g, nnf(g)}) {
+    for (const Formula& f : {g, nnf(g), underQuantifierRun(rng, nnf(g))}) {
     std::string want = outcome([&] {
       Renaming identity = [](const Var& x) { return x; };
       LiteralScope cur{{}, identity, identity};
