@@ -221,6 +221,7 @@ Formula splitChain(const Formula& f, BoolKind k, std::vector<Formula>& literals)
   switch (f.kind()) {
     case FormulaKind::Atom:
       if (!isInputSymbol(f.predicate())) return f;
+      if (literals.empty()) literals.reserve(4);
       literals.push_back(conjunction ? f : Neg(f));
       return conjunction ? TrueF() : FalseF();
     case FormulaKind::Bool: {
@@ -236,6 +237,7 @@ Formula splitChain(const Formula& f, BoolKind k, std::vector<Formula>& literals)
     }
     case FormulaKind::Neg:
       if (!isInputAtom(f.operand())) return f;
+      if (literals.empty()) literals.reserve(4);
       literals.push_back(conjunction ? f : f.operand());
       return conjunction ? TrueF() : FalseF();
     case FormulaKind::Quant:
@@ -251,6 +253,7 @@ Split splitPrefixThenChain(const Formula& f, QuantKind q, BoolKind k) {
   Split result{{}, {}, f};
   const Formula* g = &f;
   while (g->isQuant(q)) {
+    if (result.vars.empty()) result.vars.reserve(4);
     result.vars.push_back(g->var());
     g = &g->body();
   }
@@ -499,6 +502,16 @@ std::vector<T> concat(const std::vector<T>& a, const std::vector<T>& b) {
 // functions that return a HeadResult are their wrappers.
 namespace {
 
+void appendTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx,
+                       std::string& out) {
+  checkStack();
+  Formula atom = Atom(freshTseitinVar(state), ctx.vars);
+  // Inside a nested level only the direction that the level's program needs is written.
+  bool both = isTopLevel(state);
+  printEquivalence(state, atom, f, true, both, ctx);
+  appendHeadLiteral(out, atom);
+}
+
 bool appendHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx,
                        std::string& out) {
   checkStack();
@@ -511,11 +524,11 @@ bool appendHeadFormula(PrinterState& state, const Formula& f, const RuleContext&
         appendHeadLiteral(out, f);
         return false;
       }
-      out += defineTseitinAtom(state, f, ctx).text;
+      appendTseitinAtom(state, f, ctx, out);
       return false;
     case FormulaKind::Bool:
     case FormulaKind::Quant:
-      out += defineTseitinAtom(state, f, ctx).text;
+      appendTseitinAtom(state, f, ctx, out);
       return false;
     case FormulaKind::TrueF:
       out += "true";
@@ -601,6 +614,7 @@ void printRuleParts(PrinterState& state, const Formula& head, const RuleContext&
     return;
   }
   std::string text;
+  text.reserve(128);  // one allocation for nearly every head
   if (appendDisjunctiveHead(state, head, ctx, text)) return;
   appendRuleLine(state, {text}, ctx.body);
 }
@@ -621,12 +635,9 @@ HeadResult printHeadFormula(PrinterState& state, const Formula& f, const RuleCon
 }
 
 HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  checkStack();
-  Formula atom = Atom(freshTseitinVar(state), ctx.vars);
-  // Inside a nested level only the direction that the level's program needs is written.
-  bool both = isTopLevel(state);
-  printEquivalence(state, atom, f, true, both, ctx);
-  return {printHeadLiteral(atom), false};
+  HeadResult result;
+  appendTseitinAtom(state, f, ctx, result.text);
+  return result;
 }
 
 void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rhs, bool fwd,

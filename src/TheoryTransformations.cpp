@@ -1,6 +1,7 @@
 #include "TheoryTransformations.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -567,13 +568,17 @@ struct ScopeState {
   Scope current;
   // The scopes of the enclosing levels, outermost first: savedScopes[k] belongs to level k.
   std::vector<Scope> savedScopes;
-  // Per name, the levels whose scopeVars hold it on the current path, innermost last, each with
-  // how often it is held there.
+  // Per name, the levels whose scopeVars hold it on the current path, each with how often it is
+  // held there: a list from the innermost level outwards, through `below`. Listings are made and
+  // dropped in the nesting order of the traversal, so all of them live on one stack, and
+  // listedIn holds each name's innermost one (positions counted from 1).
   struct Listing {
     std::size_t level;
     std::size_t count;
+    std::size_t below;  // the listing of the next level out, or 0
   };
-  VarMap<std::vector<Listing>> listedIn;
+  std::vector<Listing> listings;
+  VarMap<std::size_t> listedIn;
 };
 
 std::size_t currentLevel(const ScopeState& s) { return s.savedScopes.size(); }
@@ -583,32 +588,44 @@ const Scope& scopeOfLevel(const ScopeState& s, std::size_t level) {
 }
 
 Var currentRename(const ScopeState& s, const Var& x) {
-  const std::vector<ScopeState::Listing>* listing = s.listedIn.find(x);
-  if (listing == nullptr) return x;
-  const std::vector<ScopeState::Listing>& levels = *listing;
-  std::size_t n = levels.size();
-  if (n > 0 && levels[n - 1].level == currentLevel(s)) --n;
-  if (n == 0) return x;
-  const Scope& below = scopeOfLevel(s, levels[n - 1].level + 1);
+  const std::size_t* innermost = s.listedIn.find(x);
+  if (innermost == nullptr) return x;
+  const ScopeState::Listing* listing = &s.listings[*innermost - 1];
+  if (listing->level == currentLevel(s)) {
+    if (listing->below == 0) return x;
+    listing = &s.listings[listing->below - 1];
+  }
+  const Scope& below = scopeOfLevel(s, listing->level + 1);
   return s.current.polarity == below.openedPolarity ? ctVar(x) : ptVar(x);
 }
 
 void pushScopeVar(ScopeState& s, const Var& v) {
   s.current.scopeVars.push_back(v);
-  std::vector<ScopeState::Listing>& levels = s.listedIn[v];
-  if (!levels.empty() && levels.back().level == currentLevel(s)) {
-    ++levels.back().count;
+  std::size_t& innermost = s.listedIn[v];
+  if (innermost != 0 && s.listings[innermost - 1].level == currentLevel(s)) {
+    ++s.listings[innermost - 1].count;
   } else {
-    levels.push_back({currentLevel(s), 1});
+    s.listings.push_back({currentLevel(s), 1, innermost});
+    innermost = s.listings.size();
   }
 }
 
 void popScopeVar(ScopeState& s) {
   const Var& v = s.current.scopeVars.back();
-  std::vector<ScopeState::Listing>& levels = *s.listedIn.find(v);
-  if (--levels.back().count == 0) levels.pop_back();
-  // Bound names are all different after renaming: drop the ones out of scope.
-  if (levels.empty()) s.listedIn.erase(v);
+  std::size_t& innermost = *s.listedIn.find(v);
+  ScopeState::Listing& listing = s.listings[innermost - 1];
+  if (--listing.count == 0) {
+    // The last listing made, as every later one was dropped before it.
+    assert(innermost == s.listings.size());
+    std::size_t below = listing.below;
+    s.listings.pop_back();
+    // Bound names are all different after renaming: drop the ones out of scope.
+    if (below == 0) {
+      s.listedIn.erase(v);
+    } else {
+      innermost = below;
+    }
+  }
   s.current.scopeVars.pop_back();
 }
 
