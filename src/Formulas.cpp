@@ -122,7 +122,9 @@ class NameTable {
     // The input may have spelled this very name; it is the same symbol then.
     InternedName* name = family->inTable ? findInTable(text) : nullptr;
     if (name == nullptr) name = newName(std::move(text));
-    if (family->byNumber.size() <= n) family->byNumber.resize(std::max(n + 1, family->byNumber.size() * 2));
+    if (family->byNumber.size() <= n) {
+      family->byNumber.resize(std::max(n + 1, family->byNumber.size() * 2));
+    }
     name->sameNumber = family->byNumber[n];
     family->byNumber[n] = name;
     return name;
@@ -140,7 +142,9 @@ class NameTable {
   // internNumbered, and in the table otherwise. No text has that form for two of the prefixes.
   struct Family {
     std::string_view prefix;
-    std::vector<InternedName*> byNumber;
+    // Shared by the families whose numbers come from one counter, so that each number takes one
+    // slot; the texts in a list tell the names apart.
+    std::vector<InternedName*>& byNumber;
     // Whether the table holds some name of this form, which internNumbered must then look for.
     bool inTable = false;
   };
@@ -248,7 +252,11 @@ class NameTable {
   std::deque<InternedName> names_;
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
-  std::array<Family, 3> families_{{{"FO_", {}}, {"hv_", {}}, {"hv_tseitin_", {}}}};
+  // First-order and higher-order bound names draw their numbers from one counter.
+  std::vector<InternedName*> boundNumbers_;
+  std::vector<InternedName*> tseitinNumbers_;
+  std::array<Family, 3> families_{
+      {{"FO_", boundNumbers_}, {"hv_", boundNumbers_}, {"hv_tseitin_", tseitinNumbers_}}};
 };
 
 }  // namespace
