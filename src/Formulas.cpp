@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -112,8 +113,10 @@ class NameTable {
 
   const InternedName* internNumbered(std::string_view prefix, std::size_t n,
                                      std::string_view suffix) {
-    std::string text(prefix);
-    text += std::to_string(n);
+    std::string& text = scratch_;
+    text.assign(prefix);
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
     text += suffix;
     Family* family = familyOf(prefix);
     // A suffix beginning with a digit would make the number read back differently.
@@ -121,7 +124,7 @@ class NameTable {
     if (const InternedName* name = findNumbered(*family, n, text)) return name;
     // The input may have spelled this very name; it is the same symbol then.
     InternedName* name = family->inTable ? findInTable(text) : nullptr;
-    if (name == nullptr) name = newName(std::move(text));
+    if (name == nullptr) name = newName(text);
     if (family->byNumber.size() <= n) {
       family->byNumber.resize(std::max(n + 1, family->byNumber.size() * 2));
     }
@@ -202,16 +205,36 @@ class NameTable {
                                           std::string_view text) {
     if (n >= family.byNumber.size()) return nullptr;
     for (const InternedName* name = family.byNumber[n]; name != nullptr; name = name->sameNumber) {
-      if (name->text == text) return name;
+      if (name->text() == text) return name;
     }
     return nullptr;
   }
 
-  InternedName* newName(std::string text) {
+  InternedName* newName(std::string_view text) {
     std::size_t at = 0;
     bool firstOrder = text::isUpperOrTitle(text::nextCodePoint(text, at));
-    names_.push_back({std::move(text), firstOrder});
+    names_.push_back({store(text), text.size(), firstOrder});
     return &names_.back();
+  }
+
+  // A copy of the text in blocks that are never freed, so that millions of short names cost no
+  // allocation each.
+  const char* store(std::string_view text) {
+    if (text.size() > kBlockBytes / 4) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+      std::memcpy(blocks_.back().get(), text.data(), text.size());
+      return blocks_.back().get();
+    }
+    if (text.size() > blockLeft_) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+      blockAt_ = blocks_.back().get();
+      blockLeft_ = kBlockBytes;
+    }
+    char* at = blockAt_;
+    std::memcpy(at, text.data(), text.size());
+    blockAt_ += text.size();
+    blockLeft_ -= text.size();
+    return at;
   }
 
   InternedName* findInTable(std::string_view text) {
@@ -220,7 +243,7 @@ class NameTable {
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.name == nullptr) return nullptr;
-      if (slot.hash == hash && slot.name->text == text) return slot.name;
+      if (slot.hash == hash && slot.name->text() == text) return slot.name;
     }
   }
 
@@ -230,11 +253,11 @@ class NameTable {
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.name == nullptr) {
-        slot = {newName(std::string(text)), hash};
+        slot = {newName(text), hash};
         ++count_;
         return {slot.name, true};
       }
-      if (slot.hash == hash && slot.name->text == text) return {slot.name, false};
+      if (slot.hash == hash && slot.name->text() == text) return {slot.name, false};
     }
   }
 
@@ -249,6 +272,11 @@ class NameTable {
     }
   }
 
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* blockAt_ = nullptr;
+  std::size_t blockLeft_ = 0;
+  std::string scratch_;  // the text of the numbered name being made
   std::deque<InternedName> names_;
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
@@ -261,7 +289,7 @@ class NameTable {
 
 }  // namespace
 
-const InternedName kEmptyName{"", false};
+const InternedName kEmptyName{"", 0, false};
 
 namespace {
 

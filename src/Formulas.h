@@ -17,13 +17,16 @@
 namespace quorbel {
 
 namespace detail {
-// A name as it is kept once for the whole process.
+// A name as it is kept once for the whole process; its text lives in the name table's store.
 struct InternedName {
-  std::string text;
+  const char* data;
+  std::size_t size;
   // Whether it begins with an upper-case or title-case letter; decided once, when interned.
   bool firstOrder;
   // The next name made with the same prefix and number (see internNumbered).
   const InternedName* sameNumber = nullptr;
+
+  std::string_view text() const noexcept { return {data, size}; }
 };
 const InternedName* intern(std::string_view text);
 // The name prefix + decimal n + suffix, the same one intern gives for that text.
@@ -43,7 +46,7 @@ class Var {
     return Var(detail::internNumbered(prefix, n, suffix));
   }
 
-  const std::string& name() const noexcept { return name_->text; }
+  std::string_view name() const noexcept { return name_->text(); }
   // What identifies the symbol: equal symbols, and only they, have the same one.
   const void* identity() const noexcept { return name_; }
 

@@ -708,8 +708,9 @@ void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rh
 std::string existsComment(const Var& v) {
   // The names of the copies are only printed here, so they are not made symbols: a level of a
   // million variables would otherwise add two million names to the table.
-  return "% EXISTS " + showVar(v) + ": (" + unquoteName(v.name() + "_ct") + ", " +
-         unquoteName(v.name() + "_pt") + ") = (LOWER, UPPER) \n";
+  std::string name(v.name());
+  return "% EXISTS " + showVar(v) + ": (" + unquoteName(name + "_ct") + ", " +
+         unquoteName(name + "_pt") + ") = (LOWER, UPPER) \n";
 }
 
 std::string unsatLine(std::string_view name) { return "% UNSAT FILE:" + std::string(name) + "\n"; }

@@ -550,8 +550,8 @@ Formula transformTheory(Formula theory) {
 // Swaps and scope changes are undone in the rule that makes them, so the polarity at a position
 // depends only on the path to it, as the layered renamings do.
 
-Var ptVar(const Var& v) { return Var(v.name() + "_pt"); }
-Var ctVar(const Var& v) { return Var(v.name() + "_ct"); }
+Var ptVar(const Var& v) { return Var(std::string(v.name()) + "_pt"); }
+Var ctVar(const Var& v) { return Var(std::string(v.name()) + "_ct"); }
 
 namespace {
 
