@@ -278,7 +278,8 @@ class VarMap {
   }
 
   void grow() {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));
+    std::size_t size = std::max<std::size_t>(16, slots_.size() * 2);
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
     for (Slot& slot : old) {
       if (slot.key == nullptr) continue;
       std::size_t i = home(slot.key);

@@ -247,7 +247,7 @@ Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned);
 Split pullSOExistsBool(const Formula& f, Split l, Split r, PrefixPool& pool) {
   BoolKind k = f.boolKind();
   // The left prefix moves out first, one quantifier at a time. Then a first-order
-      // existential on the left ends the step with the right operand untouched.
+  // existential on the left ends the step with the right operand untouched.
   if (l.matrix.isQuant(QuantKind::E)) {
     return {l.prefix, Bool(k, l.matrix, wrap(pool, std::move(r)))};
   }
@@ -271,8 +271,9 @@ Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned) {
             return pullSOExistsBool(g, std::move(l), std::move(r), pool);
           });
     case FormulaKind::Neg:
-      return {{}, withOperand(f, wrap(pool, pullSOExistsSplit(f.operand(), pool,
-                                                              ownsBelow(f, owned))))};
+      return {
+          {},
+          withOperand(f, wrap(pool, pullSOExistsSplit(f.operand(), pool, ownsBelow(f, owned))))};
     case FormulaKind::Quant: {
       Split b = pullSOExistsSplit(f.body(), pool, ownsBelow(f, owned));
       if (f.quantKind() == QuantKind::A) return {{}, withBody(f, wrap(pool, b))};
@@ -305,8 +306,8 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool, bool owned) {
             return {pool.concat(l.prefix, r.prefix), withOperands(g, l.matrix, r.matrix)};
           });
     case FormulaKind::Neg:
-      return {{}, withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool,
-                                                            ownsBelow(f, owned))))};
+      return {{},
+              withOperand(f, wrap(pool, pullForallSplit(f.operand(), pool, ownsBelow(f, owned))))};
     case FormulaKind::Quant: {
       auto combine = [&](const Formula& q, Split b) -> Split {
         if (q.quantKind() == QuantKind::A) return {pool.prepend(q.var(), b.prefix), b.matrix};
@@ -460,7 +461,8 @@ Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter
     case FormulaKind::Bool:
       // The left operand's quantifiers draw their numbers first, also along a long chain.
       return passOverBool<Formula>(
-          f, owned, [&](const Formula& g, bool o) { return renameInNnf(g, negated, m, counter, o); },
+          f, owned,
+          [&](const Formula& g, bool o) { return renameInNnf(g, negated, m, counter, o); },
           [&](const Formula& g, Formula l, Formula r) {
             BoolKind k = g.boolKind();
             if (negated) k = k == BoolKind::C ? BoolKind::D : BoolKind::C;

@@ -157,7 +157,8 @@ inline Outcome identifier(ParseState& s, std::size_t& from, std::size_t& to) {
   do {
     s.advance(c);
     // The ASCII run of the name in one step, the rest character by character.
-    s.advanceAsciiWhile([](unsigned char b) { return isIdentLetterClass(b) || isExtraIdentLetter(b); });
+    s.advanceAsciiWhile(
+        [](unsigned char b) { return isIdentLetterClass(b) || isExtraIdentLetter(b); });
     c = s.peek();
   } while (isChar(c) && (isIdentLetterClass(c) || isExtraIdentLetter(c)));
   from = start.offset;

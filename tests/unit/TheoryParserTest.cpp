@@ -291,8 +291,8 @@ class RandomSpecification {
  private:
   int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
   void gap(std::string& out) {
-    const char* gaps[] = {"",        "",         "",     " ",   " ",   "\n",
-                          "\t",      "/* c */",  "// c\n", "\r\n", "\n\t ", "// \xC3\xA9\t\n"};
+    const char* gaps[] = {"",   "",        "",       " ",    " ",     "\n",
+                          "\t", "/* c */", "// c\n", "\r\n", "\n\t ", "// \xC3\xA9\t\n"};
     out += gaps[pick(static_cast<int>(std::size(gaps)))];
   }
   void name(std::string& out) {
