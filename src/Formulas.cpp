@@ -336,7 +336,7 @@ void releaseNode(const Node* node) noexcept {
     switch (current->kind) {
       case FormulaKind::Atom: {
         auto* a = static_cast<const AtomNode*>(current);
-        freeNode(const_cast<AtomNode*>(a), AtomNode::bytes(a->arity));
+        freeNode(const_cast<AtomNode*>(a), AtomNode::bytes(a->arity()));
         break;
       }
       case FormulaKind::Bool: {
@@ -376,7 +376,7 @@ void releaseHandle(const Formula& handle) noexcept {
 static_assert(sizeof(Formula) == sizeof(const detail::Node*),
               "a handle is exactly its node pointer");
 static_assert(sizeof(detail::BoolNode) == 24 && sizeof(detail::QuantNode) == 24 &&
-                  sizeof(detail::AtomNode) == 24,
+                  sizeof(detail::AtomNode) == 16,
               "a node is its header and its fields, without padding words");
 static_assert(alignof(detail::AtomNode) <= 8 && alignof(detail::BoolNode) <= 8 &&
                   alignof(detail::QuantNode) <= 8,
@@ -384,15 +384,18 @@ static_assert(alignof(detail::AtomNode) <= 8 && alignof(detail::BoolNode) <= 8 &
 
 static_assert(std::is_trivially_copyable_v<Var> && std::is_trivially_destructible_v<Var> &&
                   std::is_trivially_destructible_v<detail::AtomNode> &&
-                  sizeof(detail::AtomNode) % alignof(Var) == 0,
+                  sizeof(detail::AtomNode) % alignof(Var) == 0 &&
+                  sizeof(std::size_t) % alignof(Var) == 0,
               "an atom's arguments are copied in behind it and dropped with it");
 
 Formula Atom(Var predicate, std::span<const Var> args) {
-  if (args.size() > UINT32_MAX)
-    throw Error("ERROR: Internal error: an atom with too many arguments");
-  void* memory = detail::allocateNode(detail::AtomNode::bytes(args.size()));
-  auto* node = ::new (memory)
-      detail::AtomNode{{1, FormulaKind::Atom, 0}, static_cast<std::uint32_t>(args.size()), predicate};
+  using detail::AtomNode;
+  std::size_t arity = args.size();
+  void* memory = detail::allocateNode(AtomNode::bytes(arity));
+  bool large = AtomNode::isLarge(arity);
+  auto small = static_cast<std::uint16_t>(large ? AtomNode::kLargeArity : arity);
+  auto* node = ::new (memory) AtomNode{{1, FormulaKind::Atom, 0, small}, predicate};
+  if (large) ::new (static_cast<void*>(node + 1)) std::size_t(arity);
   std::uninitialized_copy(args.begin(), args.end(), const_cast<Var*>(node->args()));
   return Formula(node);
 }

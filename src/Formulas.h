@@ -82,6 +82,8 @@ struct Node {
   // The BoolKind of a Bool node or the QuantKind of a Quant node, kept here in the header's
   // padding so that those nodes take three words instead of four.
   std::uint8_t subKind;
+  // An atom's arity, when it is below kLargeArity (see AtomNode), in the rest of the padding.
+  std::uint16_t smallArity = 0;
 
   static void* operator new(std::size_t size) { return allocateNode(size); }
   static void operator delete(void* p, std::size_t size) noexcept { freeNode(p, size); }
@@ -166,13 +168,24 @@ class Formula {
 
 namespace detail {
 // The arguments follow the node in the same allocation.
+// An arity of kLargeArity or more is kept in a word of its own between the node and the arguments.
 struct AtomNode : Node {
-  std::uint32_t arity;
   Var predicate;
 
-  const Var* args() const noexcept { return reinterpret_cast<const Var*>(this + 1); }
+  static constexpr std::uint16_t kLargeArity = 0xFFFF;
+
+  static bool isLarge(std::size_t arity) noexcept { return arity >= kLargeArity; }
+  std::size_t arity() const noexcept {
+    if (smallArity != kLargeArity) return smallArity;
+    return *reinterpret_cast<const std::size_t*>(this + 1);
+  }
+  const Var* args() const noexcept {
+    const auto* after = reinterpret_cast<const std::byte*>(this + 1);
+    if (smallArity == kLargeArity) after += sizeof(std::size_t);
+    return reinterpret_cast<const Var*>(after);
+  }
   static std::size_t bytes(std::size_t arity) noexcept {
-    return sizeof(AtomNode) + arity * sizeof(Var);
+    return sizeof(AtomNode) + (isLarge(arity) ? sizeof(std::size_t) : 0) + arity * sizeof(Var);
   }
 };
 struct BoolNode : Node {
@@ -192,7 +205,7 @@ inline const Var& Formula::predicate() const {
 }
 inline std::span<const Var> Formula::args() const {
   auto* a = static_cast<const detail::AtomNode*>(node_);
-  return {a->args(), a->arity};
+  return {a->args(), a->arity()};
 }
 inline BoolKind Formula::boolKind() const {
   return static_cast<BoolKind>(node_->subKind);

@@ -95,6 +95,19 @@ TEST(VarMapTest, FindsInsertsAndErasesAcrossCollidingRuns) {
   EXPECT_EQ(map[keys[0]], 0);
 }
 
+TEST(Atoms, KeepEveryArity) {
+  // Arities from none to past the ones the node header holds itself.
+  for (std::size_t arity : {0u, 1u, 2u, 65534u, 65535u, 65536u, 100000u}) {
+    std::vector<Var> args;
+    for (std::size_t i = 0; i < arity; ++i) args.emplace_back(i % 2 == 0 ? "X" : "Y");
+    Formula a = Atom(Var("p"), args);
+    ASSERT_EQ(a.args().size(), arity);
+    EXPECT_TRUE(std::ranges::equal(a.args(), args)) << arity;
+    EXPECT_EQ(a, Atom(Var("p"), args));
+    EXPECT_EQ(showFormula(a).size(), 3 + (arity == 0 ? 0 : 3 * arity - 2)) << arity;
+  }
+}
+
 TEST(FoldChain, ReachesOperandsInRecursionOrder) {
   // Chains leaning left, right and both ways; a conjunction is an operand, not a chain node.
   Formula a = at("a"), b = at("b"), c = at("c"), d = at("d");
