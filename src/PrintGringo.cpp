@@ -80,12 +80,55 @@ std::vector<std::vector<Var>> varStackInnermostFirst(const PrinterState& state) 
 
 std::string transScriptPath(std::string_view dir) { return joinOutputPath(dir, "trans.sh"); }
 
-PrinterState runPrinter(std::string outDir, const std::function<void(PrinterState&)>& steps) {
+namespace {
+
+// runPrinter without the final joining of held parts.
+PrinterState runPrinterKeepingParts(std::string outDir,
+                                    const std::function<void(PrinterState&)>& steps) {
   PrinterState state;
   state.files.push_back(MyFile{transScriptPath(outDir), ""});
   state.outDir = std::move(outDir);
   steps(state);
   return state;
+}
+
+}  // namespace
+
+PrinterState runPrinter(std::string outDir, const std::function<void(PrinterState&)>& steps) {
+  PrinterState state = runPrinterKeepingParts(std::move(outDir), steps);
+  while (!state.heldParts.empty()) joinHeldParts(state, state.heldParts.begin()->first);
+  return state;
+}
+
+std::string& contentForAppend(PrinterState& state, std::size_t record, std::size_t more) {
+  std::string& content = state.files[record].content;
+  if (content.size() >= PrinterState::kPartBytes && content.size() + more > content.capacity()) {
+    state.heldParts[record].push_back(std::move(content));
+    // A buffer of its own from the start, so that a part does not grow by doubling either, and
+    // large enough to be mapped from the system directly and given back whole when freed.
+    content = std::string();
+    content.reserve(2 * PrinterState::kPartBytes);
+  }
+  return content;
+}
+
+void joinHeldParts(PrinterState& state, std::size_t record) {
+  auto held = state.heldParts.find(record);
+  if (held == state.heldParts.end()) return;
+  std::string& content = state.files[record].content;
+  std::size_t total = content.size();
+  for (const std::string& part : held->second) total += part.size();
+  std::string joined;
+  joined.reserve(total);
+  // Each part is freed once copied, so that the copy and the parts together stay near the size
+  // of the text.
+  for (std::string& part : held->second) {
+    joined += part;
+    std::string().swap(part);
+  }
+  joined += content;
+  content = std::move(joined);
+  state.heldParts.erase(held);
 }
 
 MyFile appendToFile(std::string_view name, std::string_view text, MyFile file) {
@@ -98,7 +141,7 @@ void appendToCurrentFile(PrinterState& state, std::string_view text) {
   // goes to it directly instead of visiting every record.
   // That record's name never changes, so the text goes straight into its buffer.
   if (state.currentRecord == PrinterState::kNoRecord) return;
-  state.files[state.currentRecord].content += text;
+  contentForAppend(state, state.currentRecord, text.size()) += text;
 }
 
 void appendToTransScript(PrinterState& state, std::string_view text) {
@@ -449,7 +492,7 @@ void appendRuleEnd(std::string& out, const std::vector<Formula>& body) {
 void appendRuleLine(PrinterState& state, std::initializer_list<std::string_view> head,
                     const std::vector<Formula>& body) {
   if (state.currentRecord == PrinterState::kNoRecord) return;
-  std::string& out = state.files[state.currentRecord].content;
+  std::string& out = contentForAppend(state, state.currentRecord, 4096);
   bool first = true;
   for (std::string_view text : head) {
     if (!first) out += " | ";
@@ -843,6 +886,9 @@ std::string outerLevelLinkArgs(const std::vector<Var>& vars) {
 }
 
 void finishTransScript(PrinterState& state) {
+  for (std::size_t i = 0; i < state.files.size(); ++i) {
+    if (state.files[i].name == transScriptPath(state.outDir)) joinHeldParts(state, i);
+  }
   std::string scriptName = transScriptPath(state.outDir);
   std::string compileSection;
   for (auto it = state.files.rbegin(); it != state.files.rend(); ++it) {
@@ -889,17 +935,21 @@ void writeRunScript(const std::string& dir) {
 void writeOutput(Formula theory, const std::string& dir) {
   Formula renamed = applyLevelRenamingReleasing(std::move(theory));
   PrinterState state = consume(std::move(renamed), [](const Formula& f) {
-    return runPrinter("", [&](PrinterState& s) {
+    return runPrinterKeepingParts("", [&](PrinterState& s) {
       printTopLevel(s, f);
       finishTransScript(s);
     });
   });
-  std::vector<MyFile> files;
-  files.reserve(state.files.size());
-  for (auto it = state.files.rbegin(); it != state.files.rend(); ++it) {
-    files.push_back(std::move(*it));
+  // What writeFiles does with the records newest first, each written as its held parts and then
+  // its content, so that a large text is never copied into one buffer.
+  for (std::size_t i = state.files.size(); i-- > 0;) {
+    std::vector<std::string_view> pieces;
+    if (auto held = state.heldParts.find(i); held != state.heldParts.end()) {
+      pieces.assign(held->second.begin(), held->second.end());
+    }
+    pieces.push_back(state.files[i].content);
+    writeTextFile(joinOutputPath(dir, state.files[i].name), pieces);
   }
-  writeFiles(files, dir);
   writeRunScript(dir);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Formulas.h"
@@ -60,7 +61,19 @@ struct PrinterState {
   std::vector<std::vector<Var>> varStack;
   // Directory put in front of every file name the state makes.
   std::string outDir;
+  // The earlier parts of records that grew past kPartBytes, oldest first, by record index: a
+  // record's text is its parts, then its content. runPrinter joins them into the contents at
+  // its end; writeOutput writes them as they are. A text of hundreds of megabytes is so never
+  // copied at a doubling of its buffer.
+  static constexpr std::size_t kPartBytes = std::size_t{16} << 20;
+  std::unordered_map<std::size_t, std::vector<std::string>> heldParts;
 };
+
+// The content of a record that is about to take `more` bytes, with its text so far moved to the
+// held parts when it is large and the append would grow its buffer.
+std::string& contentForAppend(PrinterState& state, std::size_t record, std::size_t more);
+// Joins the held parts of a record into its content.
+void joinHeldParts(PrinterState& state, std::size_t record);
 
 // The records newest first, the trans.sh record last.
 std::vector<MyFile> filesNewestFirst(const PrinterState& state);

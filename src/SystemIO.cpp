@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "Error.h"
 #include "Text.h"
@@ -54,19 +55,30 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 }  // namespace
 
 void writeTextFile(const std::string& path, std::string_view text) {
+  writeTextFile(path, std::span<const std::string_view>(&text, 1));
+}
+
+void writeTextFile(const std::string& path, std::span<const std::string_view> pieces) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw Error::fromErrno(path, "openFile", errno);
   // Internal text is UTF-8 already: in a UTF-8 locale it goes out as it is, without a copy of
   // what may be hundreds of megabytes.
   if (text::localeIsUtf8()) {
-    writeAll(fd, text, path);
+    for (std::string_view piece : pieces) writeAll(fd, piece, path);
   } else {
-    std::optional<std::string> encoded = text::encodeForLocale(text);
-    if (!encoded) {
-      ::close(fd);
-      throw Error::io(path, "hPutStr", "invalid argument", std::string("cannot encode character"));
+    // Everything is encoded before anything is written, so that a character the encoding
+    // lacks leaves the file empty.
+    std::vector<std::string> encoded;
+    for (std::string_view piece : pieces) {
+      std::optional<std::string> e = text::encodeForLocale(piece);
+      if (!e) {
+        ::close(fd);
+        throw Error::io(path, "hPutStr", "invalid argument",
+                        std::string("cannot encode character"));
+      }
+      encoded.push_back(std::move(*e));
     }
-    writeAll(fd, *encoded, path);
+    for (const std::string& e : encoded) writeAll(fd, e, path);
   }
   if (::close(fd) != 0) throw Error::fromErrno(path, "hClose", errno);
 }

@@ -3,6 +3,7 @@
 // writing output files and writing to standard output. Failures are thrown as Error.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class InputFile {
 // Creates or truncates the file at path and writes text, converted to the locale's encoding.
 // A new file gets mode 0666 less the umask; an existing one keeps its mode.
 void writeTextFile(const std::string& path, std::string_view text);
+// The same for a text given as consecutive pieces, each a whole number of characters.
+void writeTextFile(const std::string& path, std::span<const std::string_view> pieces);
 
 // Writes text, converted to the locale's encoding, to standard output and flushes it.
 void writeStandardOutput(std::string_view text);

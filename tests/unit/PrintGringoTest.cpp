@@ -132,6 +132,34 @@ TEST(PrinterState, AppendsReachOnlyTheirRecord) {
   EXPECT_TRUE(files.back().content.starts_with("T\n#Add 0001.lp as a propagator to 0000.lp\n"));
 }
 
+TEST(PrinterState, LevelTextsOfManyPartsComeBackWhole) {
+  // Well past the size at which a level's text is kept in parts, with a nested level in between
+  // and an enclosing level going on after it.
+  std::string outer, inner;
+  PrinterState state = runPrinter("", [&](PrinterState& s) {
+    enterLevel(s);
+    for (int i = 0; i < 6'000'000; ++i) {
+      std::string line = "p(" + std::to_string(i) + ").\n";
+      appendToCurrentFile(s, line);
+      outer += line;
+      if (i == 3'000'000) {
+        enterLevel(s);
+        for (int j = 0; j < 3'000'000; ++j) {
+          std::string nested = "q(" + std::to_string(j) + ").\n";
+          appendToCurrentFile(s, nested);
+          inner += nested;
+        }
+        popLevel(s);
+      }
+    }
+    popLevel(s);
+  });
+  EXPECT_TRUE(state.heldParts.empty());
+  ASSERT_EQ(state.files.size(), 3u);
+  EXPECT_TRUE(state.files[1].content == outer);
+  EXPECT_TRUE(state.files[2].content == inner);
+}
+
 TEST(PrinterState, AppendToFileMatchesTheWholeName) {
   EXPECT_EQ(appendToFile("a.lp", "x", MyFile{"a.lp", "1"}), (MyFile{"a.lp", "1x"}));
   EXPECT_EQ(appendToFile("a.lp", "x", MyFile{"a.lpx", "1"}), (MyFile{"a.lpx", "1"}));
