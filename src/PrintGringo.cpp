@@ -629,16 +629,24 @@ bool appendDisjunctiveHead(PrinterState& state, const Formula& f, const RuleCont
 
 }  // namespace
 
-HeadResult printConditionalHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+namespace {
+
+// A head printer's text and truth as a HeadResult.
+template <class Append>
+HeadResult headResult(Append append) {
   HeadResult result;
-  result.isTrue = appendConditionalHead(state, f, ctx, result.text);
+  result.isTrue = append(result.text);
   return result;
 }
 
+}  // namespace
+
+HeadResult printConditionalHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
+  return headResult([&](std::string& out) { return appendConditionalHead(state, f, ctx, out); });
+}
+
 HeadResult printDisjunctiveHead(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  HeadResult result;
-  result.isTrue = appendDisjunctiveHead(state, f, ctx, result.text);
-  return result;
+  return headResult([&](std::string& out) { return appendDisjunctiveHead(state, f, ctx, out); });
 }
 
 void printRuleParts(PrinterState& state, const Formula& head, const RuleContext& ctx) {
@@ -672,15 +680,14 @@ void printRule(PrinterState& state, const Formula& clause) {
 // Tseitin definitions.
 
 HeadResult printHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  HeadResult result;
-  result.isTrue = appendHeadFormula(state, f, ctx, result.text);
-  return result;
+  return headResult([&](std::string& out) { return appendHeadFormula(state, f, ctx, out); });
 }
 
 HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  HeadResult result;
-  appendTseitinAtom(state, f, ctx, result.text);
-  return result;
+  return headResult([&](std::string& out) {
+    appendTseitinAtom(state, f, ctx, out);
+    return false;
+  });
 }
 
 void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rhs, bool fwd,
