@@ -523,22 +523,12 @@ Formula disj(const std::vector<Formula>& fs) { return chain(fs, BoolKind::D); }
 
 Formula impl(const Formula& a, const Formula& b) { return Bool(BoolKind::D, neg(a), b); }
 
-std::string unquoteName(std::string_view s) {
-  // Quotes are single bytes that never occur inside a multi-byte character, so counting bytes
-  // decides "fewer than two characters" the same way for every name that starts with a quote.
-  if (s.size() < 2) return std::string(s);
-  char q = s.front();
-  if (q != '"' && q != '\'') return std::string(s);
-  if (s.back() == q) return std::string(s.substr(1, s.size() - 2));
-  return std::string(s.substr(1));
-}
-
-std::string showVar(const Var& v) { return unquoteName(v.name()); }
-
 namespace {
 
 // What unquoteName gives, as a view into the name.
 std::string_view unquotedView(std::string_view s) {
+  // Quotes are single bytes that never occur inside a multi-byte character, so counting bytes
+  // decides "fewer than two characters" the same way for every name that starts with a quote.
   if (s.size() < 2) return s;
   char q = s.front();
   if (q != '"' && q != '\'') return s;
@@ -547,6 +537,10 @@ std::string_view unquotedView(std::string_view s) {
 }
 
 }  // namespace
+
+std::string unquoteName(std::string_view s) { return std::string(unquotedView(s)); }
+
+std::string showVar(const Var& v) { return unquoteName(v.name()); }
 
 void appendVar(std::string& out, const Var& v) { out += unquotedView(v.name()); }
 

@@ -351,6 +351,12 @@ R foldChain(const Formula& root, InChain inChain, Operand operand, Combine combi
   return std::move(results.back());
 }
 
+// A pass over a chain node f: combine makes its result from its operands' results, which operand
+// makes (told, as in foldChain, whether the pass owns each operand exclusively). A long chain is
+// handed to foldChain; a short one, such as the connectives of one clause, is recursed over.
+template <class R, class InChain, class Operand, class Combine>
+R passOverChain(const Formula& f, InChain inChain, bool owned, Operand operand, Combine combine);
+
 // Whether the chain at f (a chain node) goes on for at least `length` nodes straight down one
 // side: the chains worth a foldChain. Short ones, such as the connectives of one clause, are
 // cheaper to recurse over.
@@ -394,6 +400,25 @@ inline bool isLongQuantifierRun(const Formula& f, int length = 16) {
   }
   return true;
 }
+
+template <class R, class InChain, class Operand, class Combine>
+R passOverChain(const Formula& f, InChain inChain, bool owned, Operand operand, Combine combine) {
+  if (isLongChain(f, inChain)) return foldChain<R>(f, inChain, operand, combine, owned);
+  bool below = owned && f.isUnique();
+  R l = operand(f.left(), below);
+  R r = operand(f.right(), below);
+  return combine(f, std::move(l), std::move(r));
+}
+
+// The same for a quantifier f, with enter and combine as in foldQuantifierRun.
+template <class R, class Enter, class Operand, class Combine>
+R passOverQuantifier(const Formula& f, bool owned, Enter enter, Operand operand, Combine combine) {
+  if (isLongQuantifierRun(f)) return foldQuantifierRun<R>(f, owned, enter, operand, combine);
+  enter(f);
+  return combine(f, operand(f.body(), owned && f.isUnique()));
+}
+
+inline bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
 
 // Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
 // the nodes the result does not share are freed before the next stage runs, so that a pipeline

@@ -414,13 +414,10 @@ class NegatedText {
   std::string_view view_;
 };
 
-NegatedText negatedView(std::string_view text) { return NegatedText(text); }
-
 }  // namespace
 
 std::string negateText(std::string_view text) {
-  if (text.starts_with(" -")) return std::string(text.substr(2));
-  return " - " + std::string(text);
+  return std::string(std::string_view(NegatedText(text)));
 }
 
 std::string printBody(const Formula& f) {
@@ -711,8 +708,8 @@ void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rh
         std::string t2 = printHeadFormula(state, r, ctx).text;
         append({printHeadLiteral(neg(lhs)), t1, t2});
         if (bwd) {
-          append({lhsText, negatedView(t1)});
-          append({lhsText, negatedView(t2)});
+          append({lhsText, NegatedText(t1)});
+          append({lhsText, NegatedText(t2)});
         }
       } else {
         std::string u1 = printHeadFormula(state, normalize(neg(l)), ctx).text;
@@ -758,9 +755,8 @@ void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rh
 std::string existsComment(const Var& v) {
   // The names of the copies are only printed here, so they are not made symbols: a level of a
   // million variables would otherwise add two million names to the table.
-  std::string name(v.name());
-  return "% EXISTS " + showVar(v) + ": (" + unquoteName(name + "_ct") + ", " +
-         unquoteName(name + "_pt") + ") = (LOWER, UPPER) \n";
+  return "% EXISTS " + showVar(v) + ": (" + unquoteName(ctName(v)) + ", " + unquoteName(ptName(v)) +
+         ") = (LOWER, UPPER) \n";
 }
 
 std::string unsatLine(std::string_view name) { return "% UNSAT FILE:" + std::string(name) + "\n"; }
@@ -893,10 +889,10 @@ std::string outerLevelLinkArgs(const std::vector<Var>& vars) {
 }
 
 void finishTransScript(PrinterState& state) {
-  for (std::size_t i = 0; i < state.files.size(); ++i) {
-    if (state.files[i].name == transScriptPath(state.outDir)) joinHeldParts(state, i);
-  }
   std::string scriptName = transScriptPath(state.outDir);
+  for (std::size_t i = 0; i < state.files.size(); ++i) {
+    if (state.files[i].name == scriptName) joinHeldParts(state, i);
+  }
   std::string compileSection;
   for (auto it = state.files.rbegin(); it != state.files.rend(); ++it) {
     compileSection += compileLine(state.outDir, *it);

@@ -32,19 +32,15 @@ bool checkSymbolBound(const BoundSet& bound, const Var& symbol) {
   throw Error("Free occurence of symbol " + showVar(symbol));
 }
 
-bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
 bool isConjunction(const Formula& f) { return f.isBool(BoolKind::C); }
 
-// Checks both operands of a connective, the left first; a long chain of the connectives that
-// inChain accepts is walked without recursion.
+// Checks both operands of a connective, the left first. Every check returns true or throws, so
+// both operands are always checked.
 template <class InChain, class Check>
 bool checkOperands(const Formula& f, InChain inChain, Check check) {
-  if (isLongChain(f, inChain)) {
-    return foldChain<bool>(
-        f, inChain, [&](const Formula& g, bool) { return check(g); },
-        [](const Formula&, bool l, bool r) { return l && r; });
-  }
-  return check(f.left()) && check(f.right());
+  return passOverChain<bool>(
+      f, inChain, false, [&](const Formula& g, bool) { return check(g); },
+      [](const Formula&, bool l, bool r) { return l && r; });
 }
 
 bool checkBoundSymbols(const Formula& f, BoundSet& bound) {
@@ -65,13 +61,9 @@ bool checkBoundSymbols(const Formula& f, BoundSet& bound) {
         bound.remove(q.var());
         return true;
       };
-      if (isLongQuantifierRun(f)) {
-        return foldQuantifierRun<bool>(
-            f, false, enter, [&](const Formula& g, bool) { return checkBoundSymbols(g, bound); },
-            combine);
-      }
-      enter(f);
-      return combine(f, checkBoundSymbols(f.body(), bound));
+      return passOverQuantifier<bool>(
+          f, false, enter, [&](const Formula& g, bool) { return checkBoundSymbols(g, bound); },
+          combine);
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:

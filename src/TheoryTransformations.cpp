@@ -225,22 +225,9 @@ struct Split {
 
 Formula wrap(PrefixPool& pool, Split s) { return pool.wrap(s.prefix, std::move(s.matrix)); }
 
-bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
-
 // The passes below take, beside each formula, whether they own it exclusively (owned): only then
 // may they let go of its parts as soon as they are done with them (see foldChain).
 bool ownsBelow(const Formula& f, bool owned) { return owned && f.isUnique(); }
-
-// A pass over a connective f, combine making its result from its operands' results; long chains
-// of connectives are walked without recursion.
-template <class R, class Pass, class Combine>
-R passOverBool(const Formula& f, bool owned, Pass pass, Combine combine) {
-  if (isLongChain(f, isBoolNode)) return foldChain<R>(f, isBoolNode, pass, combine, owned);
-  bool below = ownsBelow(f, owned);
-  R l = pass(f.left(), below);
-  R r = pass(f.right(), below);
-  return combine(f, std::move(l), std::move(r));
-}
 
 Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned);
 
@@ -265,8 +252,9 @@ Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned) {
     case FormulaKind::Atom:
       return {{}, f};
     case FormulaKind::Bool:
-      return passOverBool<Split>(
-          f, owned, [&](const Formula& g, bool o) { return pullSOExistsSplit(g, pool, o); },
+      return passOverChain<Split>(
+          f, isBoolNode, owned,
+          [&](const Formula& g, bool o) { return pullSOExistsSplit(g, pool, o); },
           [&](const Formula& g, Split l, Split r) {
             return pullSOExistsBool(g, std::move(l), std::move(r), pool);
           });
@@ -296,8 +284,9 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool, bool owned) {
     case FormulaKind::Atom:
       return {{}, f};
     case FormulaKind::Bool:
-      return passOverBool<Split>(
-          f, owned, [&](const Formula& g, bool o) { return pullForallSplit(g, pool, o); },
+      return passOverChain<Split>(
+          f, isBoolNode, owned,
+          [&](const Formula& g, bool o) { return pullForallSplit(g, pool, o); },
           [&](const Formula& g, Split l, Split r) -> Split {
             if (g.boolKind() == BoolKind::C) {
               return {{}, withOperands(g, wrap(pool, std::move(l)), wrap(pool, std::move(r)))};
@@ -313,12 +302,9 @@ Split pullForallSplit(const Formula& f, PrefixPool& pool, bool owned) {
         if (q.quantKind() == QuantKind::A) return {pool.prepend(q.var(), b.prefix), b.matrix};
         return {{}, withBody(q, wrap(pool, std::move(b)))};
       };
-      if (isLongQuantifierRun(f)) {
-        return foldQuantifierRun<Split>(
-            f, owned, [](const Formula&) {},
-            [&](const Formula& g, bool o) { return pullForallSplit(g, pool, o); }, combine);
-      }
-      return combine(f, pullForallSplit(f.body(), pool, ownsBelow(f, owned)));
+      return passOverQuantifier<Split>(
+          f, owned, [](const Formula&) {},
+          [&](const Formula& g, bool o) { return pullForallSplit(g, pool, o); }, combine);
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:
@@ -460,8 +446,8 @@ Formula renameInNnf(const Formula& f, bool negated, NameMap& m, Counter& counter
     }
     case FormulaKind::Bool:
       // The left operand's quantifiers draw their numbers first, also along a long chain.
-      return passOverBool<Formula>(
-          f, owned,
+      return passOverChain<Formula>(
+          f, isBoolNode, owned,
           [&](const Formula& g, bool o) { return renameInNnf(g, negated, m, counter, o); },
           [&](const Formula& g, Formula l, Formula r) {
             BoolKind k = g.boolKind();
@@ -552,8 +538,10 @@ Formula transformTheory(Formula theory) {
 // Swaps and scope changes are undone in the rule that makes them, so the polarity at a position
 // depends only on the path to it, as the layered renamings do.
 
-Var ptVar(const Var& v) { return Var(std::string(v.name()) + "_pt"); }
-Var ctVar(const Var& v) { return Var(std::string(v.name()) + "_ct"); }
+std::string ptName(const Var& v) { return std::string(v.name()) + "_pt"; }
+std::string ctName(const Var& v) { return std::string(v.name()) + "_ct"; }
+Var ptVar(const Var& v) { return Var(ptName(v)); }
+Var ctVar(const Var& v) { return Var(ctName(v)); }
 
 namespace {
 
@@ -660,8 +648,8 @@ Formula renameByLevel(const Formula& f, ScopeState& s, bool owned) {
       return Atom(std::move(p), f.args());
     }
     case FormulaKind::Bool:
-      return passOverBool<Formula>(
-          f, owned, [&](const Formula& g, bool o) { return renameByLevel(g, s, o); },
+      return passOverChain<Formula>(
+          f, isBoolNode, owned, [&](const Formula& g, bool o) { return renameByLevel(g, s, o); },
           [](const Formula& g, Formula l, Formula r) { return withOperands(g, l, r); });
     case FormulaKind::Neg: {
       const Formula& g = f.operand();
@@ -692,13 +680,9 @@ Formula renameByLevel(const Formula& f, ScopeState& s, bool owned) {
         if (!isFirstOrderVar(q.var())) popScopeVar(s);
         return withBody(q, body);
       };
-      if (isLongQuantifierRun(f)) {
-        return foldQuantifierRun<Formula>(
-            f, owned, enter, [&](const Formula& g, bool o) { return renameByLevel(g, s, o); },
-            combine);
-      }
-      enter(f);
-      return combine(f, renameByLevel(f.body(), s, ownsBelow(f, owned)));
+      return passOverQuantifier<Formula>(
+          f, owned, enter, [&](const Formula& g, bool o) { return renameByLevel(g, s, o); },
+          combine);
     }
     case FormulaKind::TrueF:
     case FormulaKind::FalseF:

@@ -44,5 +44,8 @@ Formula pullForallReleasing(Formula f);
 Formula applyLevelRenamingReleasing(Formula theory);
 Var ptVar(const Var& v);
 Var ctVar(const Var& v);
+// Their names, without making them symbols.
+std::string ptName(const Var& v);
+std::string ctName(const Var& v);
 
 }  // namespace quorbel
