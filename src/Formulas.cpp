@@ -1,5 +1,7 @@
 #include "Formulas.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -17,51 +19,151 @@ namespace quorbel {
 
 namespace detail {
 
-// Large theories make and drop nodes by the million, all of a few small sizes. A free list per
-// size makes both a pointer swap, and the memory of dropped nodes serves the next tree; slabs are
-// only handed back when the process ends. The pools are process-wide because nodes are shared
-// freely between the stages; the translation runs on one thread at a time, so they take no lock.
+// Large theories make and drop nodes by the million, all of a few small sizes. Nodes are carved
+// from slabs of one size each; a slab keeps its own dropped cells and a count of its live ones, so
+// that making or dropping a node is a few pointer moves, the cells of a dropped tree serve the next
+// one, and a slab whose nodes are all gone goes back to the system: while the output of a large
+// theory grows, the tree it is printed from shrinks, and the two share the memory. The pools are
+// process-wide because nodes are shared freely between the stages; the translation runs on one
+// thread at a time, so they take no lock.
 // Under AddressSanitizer every node is its own allocation, so that it can check each one.
 namespace {
 
 constexpr std::size_t kGrain = 8;        // every node type's alignment divides it
 constexpr std::size_t kPooledSizes = 8;  // 8, 16, ..., 64 bytes
 constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+// Emptied slabs kept for reuse, so that a pass that drops and makes nodes in turn does not hand
+// slabs back and forth with the system.
+constexpr std::size_t kSpareSlabs = 8;
+
+struct FreeCell {
+  FreeCell* next;
+};
+
+// At the start of each slab, which is aligned to its size so that a cell finds its slab.
+struct alignas(64) Slab {
+  FreeCell* free = nullptr;  // dropped cells
+  std::byte* fresh;          // the cells never handed out begin here
+  std::uint32_t live = 0;
+  bool listed = false;  // in its pool's list of slabs with room
+  Slab* prev = nullptr;
+  Slab* next = nullptr;
+
+  Slab() : fresh(reinterpret_cast<std::byte*>(this) + sizeof(Slab)) {}
+  std::byte* end() { return reinterpret_cast<std::byte*>(this) + kSlabBytes; }
+  bool hasRoom(std::size_t size) {
+    return free != nullptr || static_cast<std::size_t>(end() - fresh) >= size;
+  }
+};
+
+Slab* slabOf(void* cell) {
+  return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(cell) & ~(kSlabBytes - 1));
+}
+
+// Memory of kSlabBytes aligned to kSlabBytes, straight from the system so that handing it back
+// frees it at once.
+void* mapSlab() {
+  std::size_t span = 2 * kSlabBytes;
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto at = reinterpret_cast<std::uintptr_t>(p);
+  std::uintptr_t aligned = (at + kSlabBytes - 1) & ~(kSlabBytes - 1);
+  if (aligned > at) ::munmap(p, aligned - at);
+  std::uintptr_t tail = aligned + kSlabBytes;
+  if (at + span > tail) ::munmap(reinterpret_cast<void*>(tail), at + span - tail);
+  return reinterpret_cast<void*>(aligned);
+}
 
 class NodePools {
  public:
   void* allocate(std::size_t size) {
     Pool& pool = pools_[size / kGrain - 1];
-    if (pool.free == nullptr) refill(size);
-    FreeCell* cell = pool.free;
-    pool.free = cell->next;
+    Slab* slab = pool.current;
+    if (slab == nullptr || !slab->hasRoom(size)) slab = nextSlab(pool);
+    ++slab->live;
+    if (FreeCell* cell = slab->free) {
+      slab->free = cell->next;
+      return cell;
+    }
+    std::byte* cell = slab->fresh;
+    slab->fresh += size;
     return cell;
   }
+
   void release(void* p, std::size_t size) noexcept {
     Pool& pool = pools_[size / kGrain - 1];
+    Slab* slab = slabOf(p);
     auto* cell = static_cast<FreeCell*>(p);
-    cell->next = pool.free;
-    pool.free = cell;
-  }
-
- private:
-  struct FreeCell {
-    FreeCell* next;
-  };
-  struct Pool {
-    FreeCell* free = nullptr;
-  };
-
-  void refill(std::size_t size) {
-    slabs_.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlabBytes));
-    std::byte* slab = slabs_.back().get();
-    for (std::size_t at = kSlabBytes / size * size; at >= size; at -= size) {
-      release(slab + at - size, size);
+    cell->next = slab->free;
+    slab->free = cell;
+    --slab->live;
+    if (slab == pool.current) return;
+    if (slab->live == 0) {
+      unlist(pool, slab);
+      retire(slab);
+    } else if (!slab->listed) {
+      list(pool, slab);
     }
   }
 
+  std::size_t mappedBytes() const { return mapped_ * kSlabBytes; }
+
+ private:
+  struct Pool {
+    Slab* current = nullptr;
+    Slab* roomy = nullptr;  // the other slabs with dropped cells, most recent first
+  };
+
+  Slab* nextSlab(Pool& pool) {
+    Slab* slab = pool.roomy;
+    if (slab != nullptr) {
+      unlist(pool, slab);
+    } else if (!spare_.empty()) {
+      slab = ::new (spare_.back()) Slab;
+      spare_.pop_back();
+    } else {
+      slab = ::new (mapSlab()) Slab;
+      ++mapped_;
+    }
+    // The slab given up is full: it is listed again when one of its cells is dropped.
+    pool.current = slab;
+    return slab;
+  }
+
+  static void list(Pool& pool, Slab* slab) noexcept {
+    slab->listed = true;
+    slab->prev = nullptr;
+    slab->next = pool.roomy;
+    if (pool.roomy != nullptr) pool.roomy->prev = slab;
+    pool.roomy = slab;
+  }
+
+  static void unlist(Pool& pool, Slab* slab) noexcept {
+    if (!slab->listed) return;
+    slab->listed = false;
+    if (slab->prev != nullptr) slab->prev->next = slab->next;
+    if (slab->next != nullptr) slab->next->prev = slab->prev;
+    if (pool.roomy == slab) pool.roomy = slab->next;
+  }
+
+  void retire(Slab* slab) noexcept {
+    slab->~Slab();
+    if (spare_.size() < kSpareSlabs) {
+      spare_.push_back(slab);
+      return;
+    }
+    ::munmap(slab, kSlabBytes);
+    --mapped_;
+  }
+
   std::array<Pool, kPooledSizes> pools_;
-  std::vector<std::unique_ptr<std::byte[]>> slabs_;
+  // Reserved up front, so that retiring a slab never allocates.
+  std::vector<Slab*> spare_ = [] {
+    std::vector<Slab*> v;
+    v.reserve(kSpareSlabs);
+    return v;
+  }();
+  std::size_t mapped_ = 0;
 };
 
 NodePools& nodePools() {
@@ -93,6 +195,8 @@ void freeNode(void* p, std::size_t size) noexcept {
   if (!kPooled || rounded > kPooledSizes * kGrain) return ::operator delete(p);
   nodePools().release(p, rounded);
 }
+
+std::size_t pooledNodeBytes() { return kPooled ? nodePools().mappedBytes() : 0; }
 
 // The names of a run: a few million at most, each looked up once per occurrence in the input and
 // once per name the stages make. Process-wide like the nodes that hold them, and never torn down,
@@ -366,6 +470,10 @@ void releaseNode(const Node* node) noexcept {
   }
 }
 
+Formula takeHandle(const Formula& handle) noexcept {
+  return Formula(std::exchange(const_cast<Formula&>(handle).node_, nullptr));
+}
+
 void releaseHandle(const Formula& handle) noexcept {
   const Node* n = std::exchange(const_cast<Formula&>(handle).node_, nullptr);
   if (n != nullptr && --n->refs == 0) releaseNode(n);
@@ -401,9 +509,8 @@ Formula Atom(Var predicate, std::span<const Var> args) {
 }
 
 Formula Bool(BoolKind kind, Formula left, Formula right) {
-  return Formula(
-      new detail::BoolNode{{1, FormulaKind::Bool, static_cast<std::uint8_t>(kind)}, std::move(left),
-                           std::move(right)});
+  return Formula(new detail::BoolNode{
+      {1, FormulaKind::Bool, static_cast<std::uint8_t>(kind)}, std::move(left), std::move(right)});
 }
 
 Formula Neg(Formula operand) {
@@ -411,9 +518,8 @@ Formula Neg(Formula operand) {
 }
 
 Formula Quant(QuantKind kind, Var var, Formula body) {
-  return Formula(
-      new detail::QuantNode{{1, FormulaKind::Quant, static_cast<std::uint8_t>(kind)}, std::move(var),
-                            std::move(body)});
+  return Formula(new detail::QuantNode{
+      {1, FormulaKind::Quant, static_cast<std::uint8_t>(kind)}, std::move(var), std::move(body)});
 }
 
 Formula TrueF() { return Formula(new detail::Node{1, FormulaKind::TrueF, 0}); }

@@ -75,6 +75,8 @@ namespace detail {
 // Memory for nodes of a few fixed sizes, see Formulas.cpp.
 void* allocateNode(std::size_t size);
 void freeNode(void* p, std::size_t size) noexcept;
+// The memory the pools hold from the system (none where nodes are not pooled).
+std::size_t pooledNodeBytes();
 
 struct Node {
   mutable std::uint32_t refs;
@@ -97,6 +99,8 @@ namespace detail {
 // that owns the node holding the handle exclusively and needs nothing below it any more; such a
 // node may afterwards only be asked for its kinds and compared by identity, then released.
 void releaseHandle(const Formula& handle) noexcept;
+// Moves the node out of such a handle instead, for a pass that goes on with it.
+Formula takeHandle(const Formula& handle) noexcept;
 }  // namespace detail
 
 // A handle to an immutable formula node. Copying shares the node; releasing the last handle
@@ -163,6 +167,7 @@ class Formula {
   friend Formula FalseF();
   friend void detail::releaseNode(const detail::Node* node) noexcept;
   friend void detail::releaseHandle(const Formula& handle) noexcept;
+  friend Formula detail::takeHandle(const Formula& handle) noexcept;
   friend bool operator==(const Formula& a, const Formula& b);
 };
 
@@ -207,9 +212,7 @@ inline std::span<const Var> Formula::args() const {
   auto* a = static_cast<const detail::AtomNode*>(node_);
   return {a->args(), a->arity()};
 }
-inline BoolKind Formula::boolKind() const {
-  return static_cast<BoolKind>(node_->subKind);
-}
+inline BoolKind Formula::boolKind() const { return static_cast<BoolKind>(node_->subKind); }
 inline const Formula& Formula::left() const {
   return static_cast<const detail::BoolNode*>(node_)->left;
 }
@@ -219,9 +222,7 @@ inline const Formula& Formula::right() const {
 inline const Formula& Formula::operand() const {
   return static_cast<const detail::NegNode*>(node_)->operand;
 }
-inline QuantKind Formula::quantKind() const {
-  return static_cast<QuantKind>(node_->subKind);
-}
+inline QuantKind Formula::quantKind() const { return static_cast<QuantKind>(node_->subKind); }
 inline const Var& Formula::var() const { return static_cast<const detail::QuantNode*>(node_)->var; }
 inline const Formula& Formula::body() const {
   return static_cast<const detail::QuantNode*>(node_)->body;

@@ -233,6 +233,35 @@ void forEachChainMember(const Formula& f, BoolKind k, Fn&& fn) {
   }
 }
 
+// The same for a chain the caller gives up: each node of it that nothing else holds is let go of as
+// soon as fn is done with what hangs below it, so that printing a large theory frees its tree while
+// the output grows.
+template <class Fn>
+void forEachChainMemberReleasing(Formula f, BoolKind k, Fn&& fn) {
+  auto below = [](const Formula& holder, const Formula& child) {
+    return holder.isUnique() ? detail::takeHandle(child) : child;
+  };
+  std::vector<Formula> pending;
+  Formula g = std::move(f);
+  for (;;) {
+    while (g.isBool(k)) {
+      Formula l = below(g, g.left());
+      Formula r = below(g, g.right());
+      if (l.isBool(k)) {
+        pending.push_back(std::move(r));
+        g = std::move(l);
+        continue;
+      }
+      fn(l);
+      g = std::move(r);
+    }
+    fn(g);
+    if (pending.empty()) return;
+    g = std::move(pending.back());
+    pending.pop_back();
+  }
+}
+
 bool isConstant(const Formula& f) { return f.isTrue() || f.isFalse(); }
 
 bool isInputAtom(const Formula& f) { return f.isAtom() && isInputSymbol(f.predicate()); }
@@ -763,33 +792,34 @@ std::string unsatLine(std::string_view name) { return "% UNSAT FILE:" + std::str
 
 std::string truthFactsText() { return "- false.\ntrue.\n"; }
 
-void printTopLevel(PrinterState& state, const Formula& theory) {
+void printTopLevel(PrinterState& state, Formula theory) {
   enterLevel(state);
-  printLevel(state, theory);
+  printLevel(state, std::move(theory));
   popLevel(state);
 }
 
-void printLevel(PrinterState& state, const Formula& f) {
+void printLevel(PrinterState& state, Formula f) {
   checkStack();
   // The second-order existential prefix, each variable open while the rest of the level is
   // printed.
-  const Formula* g = &f;
+  Formula g = std::move(f);
   std::size_t opened = 0;
-  while (g->isQuant(QuantKind::E) && !isFirstOrderVar(g->var())) {
-    pushLevelVar(state, g->var());
-    appendToCurrentFile(state, existsComment(g->var()));
+  while (g.isQuant(QuantKind::E) && !isFirstOrderVar(g.var())) {
+    pushLevelVar(state, g.var());
+    appendToCurrentFile(state, existsComment(g.var()));
     ++opened;
-    g = &g->body();
+    Formula body = g.isUnique() ? detail::takeHandle(g.body()) : g.body();
+    g = std::move(body);
   }
   // A first-order existential after the prefix is one clause, and its level gets no truth facts.
-  if (!g->isQuant(QuantKind::E)) appendToCurrentFile(state, truthFactsText());
-  printMatrix(state, *g);
+  if (!g.isQuant(QuantKind::E)) appendToCurrentFile(state, truthFactsText());
+  printMatrix(state, std::move(g));
   for (; opened > 0; --opened) popLevelVar(state);
 }
 
-void printMatrix(PrinterState& state, const Formula& f) {
+void printMatrix(PrinterState& state, Formula f) {
   checkStack();
-  forEachChainMember(f, BoolKind::C, [&](const Formula& g) {
+  forEachChainMemberReleasing(std::move(f), BoolKind::C, [&](const Formula& g) {
     if (g.isNeg() && g.operand().isQuant(QuantKind::E)) {
       const Formula& level = g.operand();
       if (isFirstOrderVar(level.var())) {
@@ -937,11 +967,9 @@ void writeRunScript(const std::string& dir) {
 
 void writeOutput(Formula theory, const std::string& dir) {
   Formula renamed = applyLevelRenamingReleasing(std::move(theory));
-  PrinterState state = consume(std::move(renamed), [](const Formula& f) {
-    return runPrinterKeepingParts("", [&](PrinterState& s) {
-      printTopLevel(s, f);
-      finishTransScript(s);
-    });
+  PrinterState state = runPrinterKeepingParts("", [&](PrinterState& s) {
+    printTopLevel(s, std::move(renamed));
+    finishTransScript(s);
   });
   // What writeFiles does with the records newest first, each written as its held parts and then
   // its content, so that a large text is never copied into one buffer.

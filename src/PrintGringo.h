@@ -105,9 +105,10 @@ Var freshTseitinVar(PrinterState& state);
 std::string existsComment(const Var& v);
 std::string unsatLine(std::string_view name);
 std::string truthFactsText();
-void printTopLevel(PrinterState& state, const Formula& theory);
-void printLevel(PrinterState& state, const Formula& f);
-void printMatrix(PrinterState& state, const Formula& f);
+// These let go of the tree as they print it, where nothing else holds it.
+void printTopLevel(PrinterState& state, Formula theory);
+void printLevel(PrinterState& state, Formula f);
+void printMatrix(PrinterState& state, Formula f);
 void popLevel(PrinterState& state);
 
 // ---------------------------------------------------------------------------------------------

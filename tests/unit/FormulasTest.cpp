@@ -1,5 +1,3 @@
-#include "Formulas.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 
 #include "Error.h"
 #include "FormulaNotation.h"
+#include "Formulas.h"
 
 namespace quorbel {
 namespace {
@@ -108,6 +107,38 @@ TEST(Atoms, KeepEveryArity) {
   }
 }
 
+TEST(NodePool, ReusesDroppedCellsAndHandsEmptiedSlabsBack) {
+  Formula probe = at("p");
+  if (detail::pooledNodeBytes() == 0) GTEST_SKIP() << "nodes are not pooled in this build";
+  std::size_t before = detail::pooledNodeBytes();
+  // Two trees whose nodes of several sizes are made in turn, so that they share slabs.
+  auto build = [](int n, bool negated) {
+    std::vector<Formula> members;
+    for (int i = 0; i < n; ++i) {
+      Formula a = i % 3 == 0 ? at("p", {"X"}) : i % 3 == 1 ? at("q", {"X", "Y"}) : at("r");
+      members.push_back(negated ? Neg(a) : a);
+    }
+    return conj(members);
+  };
+  constexpr int n = 300000;
+  std::vector<Formula> dropped, kept;
+  for (int i = 0; i < 10; ++i) {
+    dropped.push_back(build(n / 10, false));
+    kept.push_back(build(n / 10, true));
+  }
+  EXPECT_GT(detail::pooledNodeBytes(), before + (std::size_t{8} << 20));
+  dropped.clear();
+  // What is made now goes into the dropped tree's cells, and leaves the kept one intact.
+  std::vector<Formula> again;
+  for (int i = 0; i < 10; ++i) again.push_back(build(n / 10, true));
+  EXPECT_EQ(kept, again);
+  EXPECT_EQ(showFormula(kept[3]).substr(0, 17), "~ p(X) & ~ q(X, Y");
+  kept.clear();
+  again.clear();
+  // At most the spare slabs and one slab per size stay.
+  EXPECT_LE(detail::pooledNodeBytes(), before + (std::size_t{16} << 20));
+}
+
 TEST(FoldChain, ReachesOperandsInRecursionOrder) {
   // Chains leaning left, right and both ways; a conjunction is an operand, not a chain node.
   Formula a = at("a"), b = at("b"), c = at("c"), d = at("d");
@@ -143,12 +174,12 @@ TEST(NamePredicates, ClassifyByName) {
     const char* name;
     bool firstOrder, input;
   } rows[] = {
-      {"X", true, false},           {"Xs", true, false},         {"x", false, false},
-      {"x1", false, false},         {"p", false, false},         {"\xCE\x94x", true, false},
-      {"\xCE\xB4x", false, false},  {"\xC7\x85", true, false},   {"in_p", false, true},
-      {"In_p", true, true},         {"IN_p", true, false},       {"iN_p", false, false},
-      {"in", false, false},         {"inp", false, false},       {"in_", false, true},
-      {"hv_0_in_p", false, false},  {"In_X", true, true},        {"1x", false, false},
+      {"X", true, false},          {"Xs", true, false},       {"x", false, false},
+      {"x1", false, false},        {"p", false, false},       {"\xCE\x94x", true, false},
+      {"\xCE\xB4x", false, false}, {"\xC7\x85", true, false}, {"in_p", false, true},
+      {"In_p", true, true},        {"IN_p", true, false},     {"iN_p", false, false},
+      {"in", false, false},        {"inp", false, false},     {"in_", false, true},
+      {"hv_0_in_p", false, false}, {"In_X", true, true},      {"1x", false, false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(isFirstOrderVar(Var(r.name)), r.firstOrder) << r.name;
@@ -212,8 +243,7 @@ TEST(TextualForm, PrintsOperandsBareOrBracketed) {
       {D(C(at("p"), at("q")), at("r")), "( p() & q() ) | r()"},
       {Neg(Neg(at("p"))), "~ ( ~ p() )"},
       {Neg(C(at("p"), at("q"))), "~ ( p() & q() )"},
-      {A("X", E("Y", D(at("p", {"X", "Y"}), Neg(at("q", {"Y"}))))),
-       "! X: ? Y: p(X, Y) | ~ q(Y)"},
+      {A("X", E("Y", D(at("p", {"X", "Y"}), Neg(at("q", {"Y"}))))), "! X: ? Y: p(X, Y) | ~ q(Y)"},
       {D(E("P", at("P")), TrueF()), "( ? P: P() ) | ( true )"},
       {Neg(TrueF()), "~ ( true )"},
       {C(TrueF(), FalseF()), "( true ) & ( false )"},

@@ -639,6 +639,30 @@ TEST(LevelPrograms, LaysOutPrefixFactsAndClauses) {
   EXPECT_NE(script.find("0001.lp.cnf \"$emptyfile\" > 0000.lp.cnf\n"), std::string::npos);
 }
 
+TEST(LevelPrograms, ATheoryGivenUpPrintsAsOneThatIsShared) {
+  // A prefix over chains leaning both ways, with nested levels, members made afresh and members
+  // shared between places; given up, the printer lets go of each part as it prints it.
+  auto theory = [] {
+    Formula shared = all("X", ~at("in_d", {"X"}) | (at("p", {"X"}) & at("q", {"X"})));
+    Formula left = shared;
+    for (int i = 1; i < 40; ++i) {
+      Formula fresh = i % 5 == 0 ? ~ex("s", all("Y", at("s", {"Y"}) | ~at("p", {"Y"})))
+                                 : all("X", ~at("in_e", {"X"}) | at("q", {"X"}));
+      left = C(left, i % 3 == 0 ? shared : fresh);
+    }
+    return ex("p", ex("q", C(left, C(at("p", {"in_a"}), C(~ex("t", at("t", {"in_a"})), left)))));
+  };
+  Formula kept = theory();
+  std::vector<MyFile> expected = generate(kept);
+  std::vector<MyFile> files = filesNewestFirst(runPrinter("", [&](PrinterState& s) {
+    printTopLevel(s, theory());
+    finishTransScript(s);
+  }));
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(generate(kept), expected);
+  EXPECT_EQ(files.size(), 13u);
+}
+
 TEST(LevelPrograms, TseitinAtomShiftsTheNestedLevelNumber) {
   Formula clause =
       all("X", (~at("in_d", {"X"}) | at("r", {"X"})) | (at("p", {"X"}) & at("q", {"X"})));
