@@ -12,23 +12,36 @@ namespace {
 
 // The variables of the quantifiers enclosing the position. Only membership is ever asked, so a
 // count per name, raised on entering a quantifier's body and lowered on leaving it, serves at
-// constant cost per step.
+// constant cost per step. First-order variables are kept apart: they are bound close to where
+// they occur, so their table stays small and at hand while a theory's long second-order prefix
+// fills the other one.
 class BoundSet {
  public:
-  bool contains(const Var& v) const { return counts_.find(v) != nullptr; }
-  void add(const Var& v) { ++counts_[v]; }
+  // Whether symbol is bound here or given by the instance.
+  bool admits(const Var& symbol) const {
+    if (isFirstOrderVar(symbol))
+      return firstOrder_.find(symbol) != nullptr || isInputSymbol(symbol);
+    return isInputSymbol(symbol) || secondOrder_.find(symbol) != nullptr;
+  }
+  void add(const Var& v) { ++tableOf(v)[v]; }
   // Renamed variables are all different, so names that leave scope are dropped to keep the
-  // table as small as the nesting.
+  // tables as small as the nesting.
   void remove(const Var& v) {
-    if (--*counts_.find(v) == 0) counts_.erase(v);
+    VarMap<std::size_t>& table = tableOf(v);
+    if (--*table.find(v) == 0) table.erase(v);
   }
 
  private:
-  VarMap<std::size_t> counts_;
+  VarMap<std::size_t>& tableOf(const Var& v) {
+    return isFirstOrderVar(v) ? firstOrder_ : secondOrder_;
+  }
+
+  VarMap<std::size_t> firstOrder_;
+  VarMap<std::size_t> secondOrder_;
 };
 
 bool checkSymbolBound(const BoundSet& bound, const Var& symbol) {
-  if (bound.contains(symbol) || isInputSymbol(symbol)) return true;
+  if (bound.admits(symbol)) return true;
   throw Error("Free occurence of symbol " + showVar(symbol));
 }
 

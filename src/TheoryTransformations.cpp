@@ -578,6 +578,8 @@ const Scope& scopeOfLevel(const ScopeState& s, std::size_t level) {
 }
 
 Var currentRename(const ScopeState& s, const Var& x) {
+  // In the outermost level every listing is the current level's own.
+  if (currentLevel(s) == 0) return x;
   const std::size_t* innermost = s.listedIn.find(x);
   if (innermost == nullptr) return x;
   const ScopeState::Listing* listing = &s.listings[*innermost - 1];
