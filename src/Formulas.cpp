@@ -31,10 +31,12 @@ namespace {
 
 constexpr std::size_t kGrain = 8;        // every node type's alignment divides it
 constexpr std::size_t kPooledSizes = 8;  // 8, 16, ..., 64 bytes
-constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
 // Emptied slabs kept for reuse, so that a pass that drops and makes nodes in turn does not hand
 // slabs back and forth with the system.
 constexpr std::size_t kSpareSlabs = 8;
+// How many slabs the pools hold before they count as large (see mapSlab).
+constexpr std::size_t kSmallPoolSlabs = 16;
 
 struct FreeCell {
   FreeCell* next;
@@ -61,8 +63,9 @@ Slab* slabOf(void* cell) {
 }
 
 // Memory of kSlabBytes aligned to kSlabBytes, straight from the system so that handing it back
-// frees it at once.
-void* mapSlab() {
+// frees it at once. Once the pools are large, slabs are asked for in huge pages: a large tree then
+// costs far fewer page faults, while a small run keeps to the pages it touches.
+void* mapSlab(bool large) {
   std::size_t span = 2 * kSlabBytes;
   void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
@@ -71,6 +74,7 @@ void* mapSlab() {
   if (aligned > at) ::munmap(p, aligned - at);
   std::uintptr_t tail = aligned + kSlabBytes;
   if (at + span > tail) ::munmap(reinterpret_cast<void*>(tail), at + span - tail);
+  if (large) ::madvise(reinterpret_cast<void*>(aligned), kSlabBytes, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -122,7 +126,7 @@ class NodePools {
       slab = ::new (spare_.back()) Slab;
       spare_.pop_back();
     } else {
-      slab = ::new (mapSlab()) Slab;
+      slab = ::new (mapSlab(mapped_ >= kSmallPoolSlabs)) Slab;
       ++mapped_;
     }
     // The slab given up is full: it is listed again when one of its cells is dropped.

@@ -120,13 +120,13 @@ TEST(NodePool, ReusesDroppedCellsAndHandsEmptiedSlabsBack) {
     }
     return conj(members);
   };
-  constexpr int n = 300000;
+  constexpr int n = 1000000;
   std::vector<Formula> dropped, kept;
   for (int i = 0; i < 10; ++i) {
     dropped.push_back(build(n / 10, false));
     kept.push_back(build(n / 10, true));
   }
-  EXPECT_GT(detail::pooledNodeBytes(), before + (std::size_t{8} << 20));
+  EXPECT_GT(detail::pooledNodeBytes(), before + (std::size_t{64} << 20));
   dropped.clear();
   // What is made now goes into the dropped tree's cells, and leaves the kept one intact.
   std::vector<Formula> again;
@@ -136,7 +136,7 @@ TEST(NodePool, ReusesDroppedCellsAndHandsEmptiedSlabsBack) {
   kept.clear();
   again.clear();
   // At most the spare slabs and one slab per size stay.
-  EXPECT_LE(detail::pooledNodeBytes(), before + (std::size_t{16} << 20));
+  EXPECT_LE(detail::pooledNodeBytes(), before + (std::size_t{32} << 20));
 }
 
 TEST(FoldChain, ReachesOperandsInRecursionOrder) {
