@@ -512,18 +512,37 @@ Formula Atom(Var predicate, std::span<const Var> args) {
   return Formula(node);
 }
 
+namespace {
+// What kinds of quantifier a node's operand holds.
+std::uint16_t holdings(const Formula& f) {
+  return static_cast<std::uint16_t>(
+      (f.holdsQuantifier() ? detail::kHoldsQuantifier : 0) |
+      (f.holdsSecondOrderQuantifier() ? detail::kHoldsSecondOrderQuantifier : 0));
+}
+}  // namespace
+
 Formula Bool(BoolKind kind, Formula left, Formula right) {
-  return Formula(new detail::BoolNode{
-      {1, FormulaKind::Bool, static_cast<std::uint8_t>(kind)}, std::move(left), std::move(right)});
+  auto holds = static_cast<std::uint16_t>(holdings(left) | holdings(right));
+  return Formula(
+      new detail::BoolNode{{1, FormulaKind::Bool, static_cast<std::uint8_t>(kind), holds},
+                           std::move(left),
+                           std::move(right)});
 }
 
 Formula Neg(Formula operand) {
-  return Formula(new detail::NegNode{{1, FormulaKind::Neg, 0}, std::move(operand)});
+  std::uint16_t holds = holdings(operand);
+  return Formula(new detail::NegNode{{1, FormulaKind::Neg, 0, holds}, std::move(operand)});
 }
 
 Formula Quant(QuantKind kind, Var var, Formula body) {
-  return Formula(new detail::QuantNode{
-      {1, FormulaKind::Quant, static_cast<std::uint8_t>(kind)}, std::move(var), std::move(body)});
+  // A nameless variable counts as second-order here, which only keeps passes from skipping.
+  bool firstOrder = !var.name().empty() && isFirstOrderVar(var);
+  auto holds = static_cast<std::uint16_t>(holdings(body) | detail::kHoldsQuantifier |
+                                          (firstOrder ? 0 : detail::kHoldsSecondOrderQuantifier));
+  return Formula(
+      new detail::QuantNode{{1, FormulaKind::Quant, static_cast<std::uint8_t>(kind), holds},
+                            std::move(var),
+                            std::move(body)});
 }
 
 Formula TrueF() { return Formula(new detail::Node{1, FormulaKind::TrueF, 0}); }

@@ -84,13 +84,19 @@ struct Node {
   // The BoolKind of a Bool node or the QuantKind of a Quant node, kept here in the header's
   // padding so that those nodes take three words instead of four.
   std::uint8_t subKind;
-  // An atom's arity, when it is below kLargeArity (see AtomNode), in the rest of the padding.
-  std::uint16_t smallArity = 0;
+  // The rest of the padding: an atom's arity, when it is below kLargeArity (see AtomNode); for
+  // the other nodes, what kinds of quantifier their subtree holds (kHoldsQuantifier and
+  // kHoldsSecondOrderQuantifier), so that a pass can tell in constant time that it would leave a
+  // subtree as it is.
+  std::uint16_t extra = 0;
 
   static void* operator new(std::size_t size) { return allocateNode(size); }
   static void operator delete(void* p, std::size_t size) noexcept { freeNode(p, size); }
 };
 void releaseNode(const Node* node) noexcept;
+
+inline constexpr std::uint16_t kHoldsQuantifier = 1;
+inline constexpr std::uint16_t kHoldsSecondOrderQuantifier = 2;
 }  // namespace detail
 
 class Formula;
@@ -146,6 +152,11 @@ class Formula {
     return kind() == FormulaKind::Quant && quantKind() == k;
   }
   bool isTrue() const noexcept { return kind() == FormulaKind::TrueF; }
+  // Whether some quantifier, or some quantifier over a predicate, stands in the formula.
+  bool holdsQuantifier() const noexcept { return holds(detail::kHoldsQuantifier); }
+  bool holdsSecondOrderQuantifier() const noexcept {
+    return holds(detail::kHoldsSecondOrderQuantifier);
+  }
   bool isFalse() const noexcept { return kind() == FormulaKind::FalseF; }
 
   // Structural equality (iterative, so chains of any depth compare).
@@ -157,6 +168,9 @@ class Formula {
 
  private:
   explicit Formula(const detail::Node* node) noexcept : node_(node) {}
+  bool holds(std::uint16_t what) const noexcept {
+    return kind() != FormulaKind::Atom && (node_->extra & what) != 0;
+  }
   const detail::Node* node_;
 
   friend Formula Atom(Var predicate, std::span<const Var> args);
@@ -181,12 +195,12 @@ struct AtomNode : Node {
 
   static bool isLarge(std::size_t arity) noexcept { return arity >= kLargeArity; }
   std::size_t arity() const noexcept {
-    if (smallArity != kLargeArity) return smallArity;
+    if (extra != kLargeArity) return extra;
     return *reinterpret_cast<const std::size_t*>(this + 1);
   }
   const Var* args() const noexcept {
     const auto* after = reinterpret_cast<const std::byte*>(this + 1);
-    if (smallArity == kLargeArity) after += sizeof(std::size_t);
+    if (extra == kLargeArity) after += sizeof(std::size_t);
     return reinterpret_cast<const Var*>(after);
   }
   static std::size_t bytes(std::size_t arity) noexcept {

@@ -93,6 +93,7 @@ bool checkConjunctiveContext(const Formula& f);
 
 bool checkNoSOQuant(const Formula& f) {
   checkStack();
+  if (!f.holdsSecondOrderQuantifier()) return true;
   switch (f.kind()) {
     case FormulaKind::Atom:
       return true;

@@ -248,6 +248,8 @@ Split pullSOExistsBool(const Formula& f, Split l, Split r, PrefixPool& pool) {
 // The prefix is the leading second-order existentials.
 Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned) {
   checkStack();
+  // Without quantifiers there is nothing to move.
+  if (!f.holdsQuantifier()) return {{}, f};
   switch (f.kind()) {
     case FormulaKind::Atom:
       return {{}, f};
@@ -280,6 +282,7 @@ Split pullSOExistsSplit(const Formula& f, PrefixPool& pool, bool owned) {
 // The prefix is the leading universals.
 Split pullForallSplit(const Formula& f, PrefixPool& pool, bool owned) {
   checkStack();
+  if (!f.holdsQuantifier()) return {{}, f};
   switch (f.kind()) {
     case FormulaKind::Atom:
       return {{}, f};
@@ -643,6 +646,9 @@ void leaveScope(ScopeState& s) {
 
 Formula renameByLevel(const Formula& f, ScopeState& s, bool owned) {
   checkStack();
+  // The outermost level renames nothing, and only a second-order quantifier could open another
+  // level or be unexpected.
+  if (currentLevel(s) == 0 && !f.holdsSecondOrderQuantifier()) return f;
   switch (f.kind()) {
     case FormulaKind::Atom: {
       Var p = currentRename(s, f.predicate());

@@ -107,6 +107,27 @@ TEST(Atoms, KeepEveryArity) {
   }
 }
 
+TEST(Formulas, KnowWhatQuantifiersTheyHold) {
+  struct Row {
+    Formula f;
+    bool quantifier, secondOrder;
+  } rows[] = {
+      {at("p", {"X"}), false, false},
+      {TrueF(), false, false},
+      {C(Neg(at("p")), D(at("q"), FalseF())), false, false},
+      {A("X", at("p", {"X"})), true, false},
+      {Neg(Neg(E("X", at("p", {"X"})))), true, false},
+      {C(at("q"), D(at("r"), E("p", at("p")))), true, true},
+      {C(E("p", at("p")), at("q")), true, true},
+      {A("X", E("Y", Neg(E("s", at("s", {"X", "Y"}))))), true, true},
+      {Quant(QuantKind::E, Var(), at("p")), true, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.f.holdsQuantifier(), r.quantifier) << showFormula(r.f);
+    EXPECT_EQ(r.f.holdsSecondOrderQuantifier(), r.secondOrder) << showFormula(r.f);
+  }
+}
+
 TEST(NodePool, ReusesDroppedCellsAndHandsEmptiedSlabsBack) {
   Formula probe = at("p");
   if (detail::pooledNodeBytes() == 0) GTEST_SKIP() << "nodes are not pooled in this build";
