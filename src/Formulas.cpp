@@ -420,15 +420,42 @@ const InternedName* internNumbered(std::string_view prefix, std::size_t n,
   return nameTable().internNumbered(prefix, n, suffix);
 }
 
+namespace {
+
+// The nodes of a wide tree waiting to be freed. Most trees keep only a few waiting at a time,
+// which need no allocation.
+class PendingNodes {
+ public:
+  bool empty() const { return held_ == 0 && spilled_.empty(); }
+  void push(const Node* n) {
+    if (held_ < kHeld) {
+      near_[held_++] = n;
+    } else {
+      spilled_.push_back(n);
+    }
+  }
+  const Node* pop() {
+    if (spilled_.empty()) return near_[--held_];
+    const Node* n = spilled_.back();
+    spilled_.pop_back();
+    return n;
+  }
+
+ private:
+  static constexpr std::size_t kHeld = 32;
+  std::array<const Node*, kHeld> near_;
+  std::size_t held_ = 0;
+  std::vector<const Node*> spilled_;
+};
+
+}  // namespace
+
 void releaseNode(const Node* node) noexcept {
-  // The pending nodes of a wide tree; a chain is followed without growing it.
-  std::vector<const Node*> pending;
+  // A chain is followed without growing the pending nodes.
+  PendingNodes pending;
   const Node* next = node;
   while (next != nullptr || !pending.empty()) {
-    if (next == nullptr) {
-      next = pending.back();
-      pending.pop_back();
-    }
+    if (next == nullptr) next = pending.pop();
     const Node* current = next;
     next = nullptr;
     // Takes the child out of its handle, so that deleting the node does not recurse into it.
@@ -438,7 +465,7 @@ void releaseNode(const Node* node) noexcept {
       if (next == nullptr) {
         next = c;
       } else {
-        pending.push_back(c);
+        pending.push(c);
       }
     };
     switch (current->kind) {
