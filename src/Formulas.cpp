@@ -122,9 +122,8 @@ class NodePools {
     Slab* slab = pool.roomy;
     if (slab != nullptr) {
       unlist(pool, slab);
-    } else if (!spare_.empty()) {
-      slab = ::new (spare_.back()) Slab;
-      spare_.pop_back();
+    } else if (spareCount_ > 0) {
+      slab = ::new (spare_[--spareCount_]) Slab;
     } else {
       slab = ::new (mapSlab(mapped_ >= kSmallPoolSlabs)) Slab;
       ++mapped_;
@@ -152,8 +151,8 @@ class NodePools {
 
   void retire(Slab* slab) noexcept {
     slab->~Slab();
-    if (spare_.size() < kSpareSlabs) {
-      spare_.push_back(slab);
+    if (spareCount_ < kSpareSlabs) {
+      spare_[spareCount_++] = slab;
       return;
     }
     ::munmap(slab, kSlabBytes);
@@ -162,19 +161,17 @@ class NodePools {
 
   std::array<Pool, kPooledSizes> pools_;
   // Reserved up front, so that retiring a slab never allocates.
-  std::vector<Slab*> spare_ = [] {
-    std::vector<Slab*> v;
-    v.reserve(kSpareSlabs);
-    return v;
-  }();
+  std::array<Slab*, kSpareSlabs> spare_{};
+  std::size_t spareCount_ = 0;
   std::size_t mapped_ = 0;
 };
 
-NodePools& nodePools() {
-  // Never destroyed, so that handles in static storage may outlive every other static.
-  static NodePools* pools = new NodePools;
-  return *pools;
-}
+// Trivially destructible and constant-initialised, so that it is usable before any other static
+// is made and after every other one is gone, and costs no check of its own at each use.
+constinit NodePools pools;
+static_assert(std::is_trivially_destructible_v<NodePools>);
+
+NodePools& nodePools() { return pools; }
 
 constexpr std::size_t roundedSize(std::size_t size) {
   return (size + kGrain - 1) / kGrain * kGrain;
