@@ -419,51 +419,34 @@ const InternedName* internNumbered(std::string_view prefix, std::size_t n,
 
 namespace {
 
-// The nodes of a wide tree waiting to be freed. Most trees keep only a few waiting at a time,
-// which need no allocation.
-class PendingNodes {
- public:
-  bool empty() const { return held_ == 0 && spilled_.empty(); }
-  void push(const Node* n) {
-    if (held_ < kHeld) {
-      near_[held_++] = n;
-    } else {
-      spilled_.push_back(n);
-    }
-  }
-  const Node* pop() {
-    if (spilled_.empty()) return near_[--held_];
-    const Node* n = spilled_.back();
-    spilled_.pop_back();
-    return n;
-  }
-
- private:
-  static constexpr std::size_t kHeld = 32;
-  std::array<const Node*, kHeld> near_;
-  std::size_t held_ = 0;
-  std::vector<const Node*> spilled_;
+// A node of a wide tree waiting to be freed, kept in the memory of the Bool node above it, which
+// has just given up its operands: releasing needs no memory of its own, so a tree can be torn down
+// while memory is short (when an allocation has failed and the failure unwinds, say).
+struct PendingCell {
+  const Node* waiting;
+  PendingCell* below;
 };
+static_assert(sizeof(PendingCell) <= sizeof(BoolNode) && alignof(PendingCell) <= alignof(BoolNode));
 
 }  // namespace
 
 void releaseNode(const Node* node) noexcept {
-  // A chain is followed without growing the pending nodes.
-  PendingNodes pending;
+  PendingCell* pending = nullptr;
   const Node* next = node;
-  while (next != nullptr || !pending.empty()) {
-    if (next == nullptr) next = pending.pop();
+  while (next != nullptr || pending != nullptr) {
+    if (next == nullptr) {
+      PendingCell* cell = pending;
+      next = cell->waiting;
+      pending = cell->below;
+      freeNode(cell, sizeof(BoolNode));
+    }
     const Node* current = next;
     next = nullptr;
-    // Takes the child out of its handle, so that deleting the node does not recurse into it.
-    auto drop = [&](const Formula& child) {
+    // Takes the child out of its handle, so that deleting the node does not recurse into it; the
+    // result is the child when this was its last handle.
+    auto take = [](const Formula& child) -> const Node* {
       const Node* c = std::exchange(const_cast<Formula&>(child).node_, nullptr);
-      if (c == nullptr || --c->refs != 0) return;
-      if (next == nullptr) {
-        next = c;
-      } else {
-        pending.push(c);
-      }
+      return c != nullptr && --c->refs == 0 ? c : nullptr;
     };
     switch (current->kind) {
       case FormulaKind::Atom: {
@@ -472,21 +455,29 @@ void releaseNode(const Node* node) noexcept {
         break;
       }
       case FormulaKind::Bool: {
-        auto* b = static_cast<const BoolNode*>(current);
-        drop(b->left);
-        drop(b->right);
+        auto* b = const_cast<BoolNode*>(static_cast<const BoolNode*>(current));
+        const Node* l = take(b->left);
+        const Node* r = take(b->right);
+        if (l != nullptr && r != nullptr) {
+          // A chain is followed on its left; the right operand waits in this node's memory.
+          b->~BoolNode();
+          pending = ::new (static_cast<void*>(b)) PendingCell{r, pending};
+          next = l;
+          break;
+        }
+        next = l != nullptr ? l : r;
         delete b;
         break;
       }
       case FormulaKind::Neg: {
         auto* n = static_cast<const NegNode*>(current);
-        drop(n->operand);
+        next = take(n->operand);
         delete n;
         break;
       }
       case FormulaKind::Quant: {
         auto* q = static_cast<const QuantNode*>(current);
-        drop(q->body);
+        next = take(q->body);
         delete q;
         break;
       }
