@@ -2,6 +2,7 @@
 // Running the quorbel binary from the end-to-end tests.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,14 +41,17 @@ struct Outcome {
 };
 
 // Runs command (argv[0] first) in work with LC_ALL set to locale, umask 022 and no input,
-// capturing standard output and error in files under capture.
+// capturing standard output and error in files under capture; with addressSpace, the command's
+// address space is limited to that many bytes.
 inline Outcome runCommand(const std::filesystem::path& work, const std::filesystem::path& capture,
                           std::vector<std::string> command,
-                          const std::string& localeName = "C.UTF-8") {
+                          const std::string& localeName = "C.UTF-8", rlim_t addressSpace = 0) {
   std::filesystem::path outPath = capture / "stdout", errPath = capture / "stderr";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(127);
+    rlimit limit{addressSpace, addressSpace};
+    if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     umask(022);
     int in = open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
