@@ -418,8 +418,10 @@ inline bool isLongQuantifierRun(const Formula& f, int length = 16) {
 
 template <class R, class InChain, class Operand, class Combine>
 R passOverChain(const Formula& f, InChain inChain, bool owned, Operand operand, Combine combine) {
-  if (isLongChain(f, inChain)) return foldChain<R>(f, inChain, operand, combine, owned);
   bool below = owned && f.isUnique();
+  // The fold lets go of the parts of a root it is told it owns: f, shared with another place (as
+  // both copies of a "<=>" operand are), must stay whole.
+  if (isLongChain(f, inChain)) return foldChain<R>(f, inChain, operand, combine, below);
   R l = operand(f.left(), below);
   R r = operand(f.right(), below);
   return combine(f, std::move(l), std::move(r));

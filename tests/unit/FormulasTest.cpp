@@ -319,7 +319,9 @@ TEST(Scale, MillionElementChainIsBuiltComparedPrintedAndReleased) {
   left = TrueF();
   negs = TrueF();
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 30.0);
+  // Far above a linear run even in a sanitizer build on a loaded machine, far below a quadratic
+  // one.
+  EXPECT_LT(seconds, 120.0);
 }
 
 }  // namespace

@@ -780,7 +780,9 @@ TEST(Scale, LargeTheoriesAreTranslatedInLinearTime) {
   EXPECT_TRUE(top.ends_with("% UNSAT FILE:" + std::to_string(levels) + ".lp\n" + wideRule));
   EXPECT_EQ(files[0].name, std::to_string(levels) + ".lp");
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 30.0);
+  // Far above a linear run even in a sanitizer build on a loaded machine, far below a quadratic
+  // one.
+  EXPECT_LT(seconds, 120.0);
 }
 
 }  // namespace

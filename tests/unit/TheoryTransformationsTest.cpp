@@ -287,13 +287,20 @@ TEST(RenameThenNnf, IsNnfOfTheRenaming) {
 }
 
 // A long chain of random members, some of them one shared node, as the passes that let go of
-// their input meet it: chains long enough to be folded, and parts that must survive.
+// their input meet it: chains long enough to be folded, and parts that must survive, among them
+// a long chain shared below nodes of its own (as "<=>" shares its operands).
 Formula randomChain(unsigned seed) {
   std::mt19937 rng(seed);
   Formula shared = randomFormula(rng, 4);
+  Formula sharedChain = randomFormula(rng, 2);
+  for (int i = 0; i < 20; ++i) sharedChain = sharedChain & randomFormula(rng, 2);
   Formula chain = randomFormula(rng, 4);
   for (int i = 0; i < 40; ++i) {
-    Formula member = rng() % 4 == 0 ? shared : randomFormula(rng, 4);
+    unsigned pick = rng() % 8;
+    Formula member = pick == 0   ? shared
+                     : pick == 1 ? ~sharedChain
+                     : pick == 2 ? all("X", sharedChain)
+                                 : randomFormula(rng, 4);
     chain = rng() % 3 == 0 ? (member | chain) : (chain & member);
   }
   return ex("p", chain);
