@@ -145,8 +145,9 @@ void appendToCurrentFile(PrinterState& state, std::string_view text) {
 }
 
 void appendToTransScript(PrinterState& state, std::string_view text) {
-  // The trans.sh record is created first and stays the oldest.
-  state.files.front().content += text;
+  // The trans.sh record is created first and stays the oldest. Deeply nested levels make it the
+  // largest text of all, so it is held in parts like a level's.
+  contentForAppend(state, 0, text.size()) += text;
 }
 
 std::string newLevelFile(PrinterState& state) {
@@ -920,20 +921,22 @@ std::string outerLevelLinkArgs(const std::vector<Var>& vars) {
 
 void finishTransScript(PrinterState& state) {
   std::string scriptName = transScriptPath(state.outDir);
-  for (std::size_t i = 0; i < state.files.size(); ++i) {
-    if (state.files[i].name == scriptName) joinHeldParts(state, i);
-  }
   std::string compileSection;
   for (auto it = state.files.rbegin(); it != state.files.rend(); ++it) {
     compileSection += compileLine(state.outDir, *it);
   }
-  for (MyFile& file : state.files) {
+  for (std::size_t i = 0; i < state.files.size(); ++i) {
+    MyFile& file = state.files[i];
     if (file.name != scriptName) continue;
-    std::string content = transScriptHeader;
-    content += compileSection;
-    content += file.content;
-    content += transScriptFooter;
-    file.content = std::move(content);
+    std::string head = transScriptHeader;
+    head += compileSection;
+    if (auto held = state.heldParts.find(i); held != state.heldParts.end()) {
+      // A large script is not copied to put the head in front: the head becomes its first part.
+      held->second.insert(held->second.begin(), std::move(head));
+    } else {
+      file.content.insert(0, head);
+    }
+    file.content += transScriptFooter;
   }
 }
 

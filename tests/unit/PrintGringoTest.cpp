@@ -134,14 +134,19 @@ TEST(PrinterState, AppendsReachOnlyTheirRecord) {
 
 TEST(PrinterState, LevelTextsOfManyPartsComeBackWhole) {
   // Well past the size at which a level's text is kept in parts, with a nested level in between
-  // and an enclosing level going on after it.
-  std::string outer, inner;
+  // and an enclosing level going on after it; trans.sh, which deep nesting makes large, likewise.
+  std::string outer, inner, script;
   PrinterState state = runPrinter("", [&](PrinterState& s) {
     enterLevel(s);
     for (int i = 0; i < 6'000'000; ++i) {
       std::string line = "p(" + std::to_string(i) + ").\n";
       appendToCurrentFile(s, line);
       outer += line;
+      std::string block = "T";
+      block += std::to_string(i);
+      block += '\n';
+      appendToTransScript(s, block);
+      script += block;
       if (i == 3'000'000) {
         enterLevel(s);
         for (int j = 0; j < 3'000'000; ++j) {
@@ -150,14 +155,27 @@ TEST(PrinterState, LevelTextsOfManyPartsComeBackWhole) {
           inner += nested;
         }
         popLevel(s);
+        script +=
+            "\n#Add 0001.lp as a propagator to 0000.lp\n"
+            "cp 0000.lp.cnf 0000.lp.cnf.tmp \n"
+            "\"$linker\" 0000.lp.cnf.tmp 0001.lp.cnf \"$emptyfile\" > 0000.lp.cnf\n"
+            "rm 0000.lp.cnf.tmp\n";
       }
     }
     popLevel(s);
+    finishTransScript(s);
   });
   EXPECT_TRUE(state.heldParts.empty());
   ASSERT_EQ(state.files.size(), 3u);
   EXPECT_TRUE(state.files[1].content == outer);
   EXPECT_TRUE(state.files[2].content == inner);
+  std::string compileSection =
+      "cat 0001.lp \"$instance\" | gringo | plinvar > 0001.lp.cnf\n"
+      "cat 0000.lp \"$instance\" | gringo | plinvar > 0000.lp.cnf\n";
+  // Compared by truth only: a failing == of texts this large would print them whole.
+  const std::string& content = state.files[0].content;
+  std::string expected = transScriptHeader + compileSection + script + transScriptFooter;
+  EXPECT_TRUE(content == expected);
 }
 
 TEST(PrinterState, AppendToFileMatchesTheWholeName) {
