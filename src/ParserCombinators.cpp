@@ -195,7 +195,9 @@ std::size_t StringSource::read(char* buffer, std::size_t size) {
 }
 
 Encoding Encoding::ofLocale() {
-  return text::localeIsUtf8() ? utf8() : icu(text::localeEncodingName());
+  if (text::localeIsUtf8()) return utf8();
+  if (text::localeIsAscii()) return ascii();
+  return icu(text::localeEncodingName());
 }
 
 struct Input::Icu {
@@ -249,7 +251,7 @@ char32_t Input::peekBeyond(std::size_t offset) {
 }
 
 void Input::fill() {
-  if (encoding_.decoder == Encoding::Decoder::Utf8) {
+  if (encoding_.decoder != Encoding::Decoder::Icu) {
     fillUtf8();
   } else {
     fillIcu();
@@ -277,6 +279,10 @@ void Input::fillUtf8() {
         i += 8;
       }
       continue;
+    }
+    if (encoding_.decoder == Encoding::Decoder::Ascii) {
+      invalid_ = true;
+      break;
     }
     unsigned char b = bytes[i];
     std::size_t len;

@@ -145,11 +145,14 @@ class StringSource : public ByteSource {
 
 // How bytes become characters: UTF-8 decoded here, or any encoding through an ICU converter.
 struct Encoding {
-  enum class Decoder { Utf8, Icu };
+  // US-ASCII is read like UTF-8 with every byte from 0x80 on invalid, which is what the
+  // converter would give, without converting.
+  enum class Decoder { Utf8, Ascii, Icu };
   Decoder decoder = Decoder::Utf8;
   std::string icuName;  // for Icu: the converter's name; empty for the locale's default
 
   static Encoding utf8() { return {}; }
+  static Encoding ascii() { return {Decoder::Ascii, ""}; }
   static Encoding icu(std::string name) { return {Decoder::Icu, std::move(name)}; }
   // The process locale's encoding (after setlocale).
   static Encoding ofLocale();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -63,7 +64,11 @@ void writeTextFile(const std::string& path, std::span<const std::string_view> pi
   if (fd < 0) throw Error::fromErrno(path, "openFile", errno);
   // Internal text is UTF-8 already: in a UTF-8 locale it goes out as it is, without a copy of
   // what may be hundreds of megabytes.
-  if (text::localeIsUtf8()) {
+  // So does ASCII text in an encoding that keeps ASCII as it is, such as that of the C locale.
+  auto allAscii = [&] {
+    return std::ranges::all_of(pieces, [](std::string_view piece) { return text::isAscii(piece); });
+  };
+  if (text::localeIsUtf8() || (allAscii() && text::localeKeepsAscii())) {
     for (std::string_view piece : pieces) writeAll(fd, piece, path);
   } else {
     // Everything is encoded before anything is written, so that a character the encoding

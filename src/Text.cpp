@@ -4,6 +4,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -112,8 +114,39 @@ std::string localeEncodingName() {
 
 bool localeIsUtf8() { return ucnv_compareNames(localeEncodingName().c_str(), "UTF-8") == 0; }
 
+namespace {
+
+UConverterType localeConverterType() {
+  UErrorCode err = U_ZERO_ERROR;
+  Converter conv(ucnv_open(localeEncodingName().c_str(), &err));
+  return U_SUCCESS(err) ? ucnv_getType(conv.get()) : UCNV_UNSUPPORTED_CONVERTER;
+}
+
+}  // namespace
+
+bool localeIsAscii() { return localeConverterType() == UCNV_US_ASCII; }
+
+bool localeKeepsAscii() {
+  if (localeIsUtf8()) return true;
+  UConverterType type = localeConverterType();
+  return type == UCNV_US_ASCII || type == UCNV_LATIN_1 || type == UCNV_UTF8;
+}
+
+bool isAscii(std::string_view s) {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    bits |= w;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
 std::optional<std::string> encodeForLocale(std::string_view utf8) {
-  if (localeIsUtf8()) return std::string(utf8);
+  if (localeIsUtf8() || (isAscii(utf8) && localeKeepsAscii())) return std::string(utf8);
   Converter conv = openLocaleConverter();
   if (!conv) return std::nullopt;
   std::u16string units;
@@ -126,7 +159,9 @@ std::optional<std::string> encodeForLocale(std::string_view utf8) {
       units += static_cast<char16_t>(c);
     }
   }
-  std::string out(units.size() * 4 + 16, '\0');
+  // Room for the longest result the converter can give, not four bytes for every unit.
+  std::size_t maxChar = static_cast<std::size_t>(ucnv_getMaxCharSize(conv.get()));
+  std::string out(UCNV_GET_MAX_BYTES_FOR_STRING(units.size(), maxChar), '\0');
   UErrorCode err = U_ZERO_ERROR;
   int32_t n = ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),
                               reinterpret_cast<const UChar*>(units.data()),

@@ -353,5 +353,32 @@ TEST(Input, DecodesOtherEncodingsThroughIcu) {
   }
 }
 
+TEST(Input, ReadsAsciiAsTheConverterDoes) {
+  // The C locale's encoding is read without the converter; both must deliver the same
+  // characters and fail at the same place, whatever the chunks.
+  const auto all = many(take(any));
+  const char* texts[] = {"",
+                         "ab",
+                         "a\tb\x01\x7F",
+                         "ab\x80",
+                         "ab\xFF"
+                         "cd",
+                         "\xC3\xA9",
+                         "x\xE2\x82\xAC"};
+  for (std::string_view text : texts) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+      std::string bytes(text.data(), text.size());
+      EXPECT_EQ(failureOf(all, bytes, Encoding::ascii(), chunk),
+                failureOf(all, bytes, Encoding::icu("US-ASCII"), chunk))
+          << text;
+      std::size_t valid = text.find_first_of("\x80\xFF\xC3\xE2");
+      std::string prefix(text.substr(0, valid));
+      StringSource a(prefix, chunk), b(prefix, chunk);
+      Input ia(a, Encoding::ascii(), "t"), ib(b, Encoding::icu("US-ASCII"), "t");
+      EXPECT_EQ(runStep(all, ia).value, runStep(all, ib).value) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorbel
