@@ -372,11 +372,19 @@ R foldChain(const Formula& root, InChain inChain, Operand operand, Combine combi
 template <class R, class InChain, class Operand, class Combine>
 R passOverChain(const Formula& f, InChain inChain, bool owned, Operand operand, Combine combine);
 
+// The length from which chains and quantifier runs are folded instead of recursed over. The fuzz
+// and sanitizer builds fold nearly all of them, so that small inputs reach the folding paths too.
+#ifdef QUORBEL_FOLD_SHORT_RUNS
+inline constexpr int kFoldLength = 2;
+#else
+inline constexpr int kFoldLength = 16;
+#endif
+
 // Whether the chain at f (a chain node) goes on for at least `length` nodes straight down one
 // side: the chains worth a foldChain. Short ones, such as the connectives of one clause, are
 // cheaper to recurse over.
 template <class InChain>
-bool isLongChain(const Formula& f, InChain inChain, int length = 16) {
+bool isLongChain(const Formula& f, InChain inChain, int length = kFoldLength) {
   const Formula* g = &f;
   int n = 1;
   while (n < length && inChain(g->left())) g = &g->left(), ++n;
@@ -408,7 +416,7 @@ R foldQuantifierRun(const Formula& root, bool owned, Enter enter, Operand operan
 }
 
 // Whether at least `length` quantifiers stand nested at f: the runs worth a foldQuantifierRun.
-inline bool isLongQuantifierRun(const Formula& f, int length = 16) {
+inline bool isLongQuantifierRun(const Formula& f, int length = kFoldLength) {
   const Formula* g = &f;
   for (int n = 0; n < length; ++n, g = &g->body()) {
     if (g->kind() != FormulaKind::Quant) return false;

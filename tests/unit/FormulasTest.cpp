@@ -186,8 +186,8 @@ TEST(FoldChain, ReachesOperandsInRecursionOrder) {
   }
   Formula longChain = a;
   for (int i = 0; i < 20; ++i) longChain = D(longChain, b);
-  EXPECT_TRUE(isLongChain(longChain, isDisj));
-  EXPECT_FALSE(isLongChain(D(D(a, b), D(c, d)), isDisj));
+  EXPECT_TRUE(isLongChain(longChain, isDisj, 16));
+  EXPECT_FALSE(isLongChain(D(D(a, b), D(c, d)), isDisj, 16));
 }
 
 TEST(NamePredicates, ClassifyByName) {
