@@ -572,18 +572,16 @@ std::vector<T> concat(const std::vector<T>& a, const std::vector<T>& b) {
 // functions that return a HeadResult are their wrappers.
 namespace {
 
-void appendTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx,
-                       std::string& out) {
+void appendTseitinAtom(PrinterState& state, Formula f, const RuleContext& ctx, std::string& out) {
   checkStack();
   Formula atom = Atom(freshTseitinVar(state), ctx.vars);
   // Inside a nested level only the direction that the level's program needs is written.
   bool both = isTopLevel(state);
-  printEquivalence(state, atom, f, true, both, ctx);
+  printEquivalence(state, atom, std::move(f), true, both, ctx);
   appendHeadLiteral(out, atom);
 }
 
-bool appendHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx,
-                       std::string& out) {
+bool appendHeadFormula(PrinterState& state, Formula f, const RuleContext& ctx, std::string& out) {
   checkStack();
   switch (f.kind()) {
     case FormulaKind::Atom:
@@ -594,11 +592,11 @@ bool appendHeadFormula(PrinterState& state, const Formula& f, const RuleContext&
         appendHeadLiteral(out, f);
         return false;
       }
-      appendTseitinAtom(state, f, ctx, out);
+      appendTseitinAtom(state, std::move(f), ctx, out);
       return false;
     case FormulaKind::Bool:
     case FormulaKind::Quant:
-      appendTseitinAtom(state, f, ctx, out);
+      appendTseitinAtom(state, std::move(f), ctx, out);
       return false;
     case FormulaKind::TrueF:
       out += "true";
@@ -618,9 +616,9 @@ bool appendConditionalHead(PrinterState& state, const Formula& f, const RuleCont
   bool extended = !split.vars.empty() || !split.literals.empty();
   if (extended && !isHeadLiteralOrConstant(split.rest)) {
     RuleContext inner{concat(ctx.vars, split.vars), concat(ctx.body, split.literals)};
-    isTrue = appendHeadFormula(state, split.rest, inner, out);
+    isTrue = appendHeadFormula(state, std::move(split.rest), inner, out);
   } else {
-    isTrue = appendHeadFormula(state, split.rest, ctx, out);
+    isTrue = appendHeadFormula(state, std::move(split.rest), ctx, out);
   }
   appendConditions(out, split.literals);
   // A disjunct with conditions stands in the head even when nothing but true remains of it: the
@@ -706,8 +704,9 @@ void printRule(PrinterState& state, const Formula& clause) {
 // ---------------------------------------------------------------------------------------------
 // Tseitin definitions.
 
-HeadResult printHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx) {
-  return headResult([&](std::string& out) { return appendHeadFormula(state, f, ctx, out); });
+HeadResult printHeadFormula(PrinterState& state, Formula f, const RuleContext& ctx) {
+  return headResult(
+      [&](std::string& out) { return appendHeadFormula(state, std::move(f), ctx, out); });
 }
 
 HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx) {
@@ -717,45 +716,57 @@ HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleCo
   });
 }
 
-void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rhs, bool fwd,
-                      bool bwd, const RuleContext& ctx) {
+void printEquivalence(PrinterState& state, const Formula& lhs, Formula rhs, bool fwd, bool bwd,
+                      const RuleContext& ctx) {
   checkStack();
   auto append = [&](std::initializer_list<std::string_view> head) {
     appendRuleLine(state, head, ctx.body);
   };
+  // Lets go of a formula once what is made from it is made, before the definitions below it.
+  auto drop = [](Formula) {};
   switch (rhs.kind()) {
     case FormulaKind::Bool: {
-      const Formula& l = rhs.left();
-      const Formula& r = rhs.right();
-      if (rhs.boolKind() == BoolKind::C) {
+      Formula l = rhs.left();
+      Formula r = rhs.right();
+      BoolKind k = rhs.boolKind();
+      drop(std::move(rhs));
+      if (k == BoolKind::C) {
         Formula d = Bool(BoolKind::D, normalize(neg(l)), normalize(neg(r)));
-        printEquivalence(state, neg(lhs), d, bwd, fwd, ctx);
+        drop(std::move(l));
+        drop(std::move(r));
+        printEquivalence(state, neg(lhs), std::move(d), bwd, fwd, ctx);
         return;
       }
       std::string lhsText = printHeadLiteral(lhs);
       if (fwd) {
-        std::string t1 = printHeadFormula(state, l, ctx).text;
-        std::string t2 = printHeadFormula(state, r, ctx).text;
+        std::string t1 = printHeadFormula(state, std::move(l), ctx).text;
+        std::string t2 = printHeadFormula(state, std::move(r), ctx).text;
         append({printHeadLiteral(neg(lhs)), t1, t2});
         if (bwd) {
           append({lhsText, NegatedText(t1)});
           append({lhsText, NegatedText(t2)});
         }
       } else {
-        std::string u1 = printHeadFormula(state, normalize(neg(l)), ctx).text;
-        std::string u2 = printHeadFormula(state, normalize(neg(r)), ctx).text;
+        Formula nl = normalize(neg(l));
+        drop(std::move(l));
+        std::string u1 = printHeadFormula(state, std::move(nl), ctx).text;
+        Formula nr = normalize(neg(r));
+        drop(std::move(r));
+        std::string u2 = printHeadFormula(state, std::move(nr), ctx).text;
         append({lhsText, u1});
         append({lhsText, u2});
       }
       return;
     }
     case FormulaKind::Quant: {
-      const Var& v = rhs.var();
-      const Formula& b = rhs.body();
       if (rhs.quantKind() == QuantKind::E) {
-        printEquivalence(state, neg(lhs), normalize(neg(rhs)), bwd, fwd, ctx);
+        Formula negated = normalize(neg(rhs));
+        drop(std::move(rhs));
+        printEquivalence(state, neg(lhs), std::move(negated), bwd, fwd, ctx);
         return;
       }
+      const Var& v = rhs.var();
+      const Formula& b = rhs.body();
       if (fwd) {
         std::vector<Formula> disjuncts{b, neg(lhs)};
         for (const Formula& lit : ctx.body) disjuncts.push_back(neg(lit));

@@ -156,10 +156,12 @@ HeadResult printDisjunctiveHead(PrinterState& state, const Formula& f, const Rul
 void printRuleParts(PrinterState& state, const Formula& head, const RuleContext& ctx);
 void printRule(PrinterState& state, const Formula& clause);
 
-HeadResult printHeadFormula(PrinterState& state, const Formula& f, const RuleContext& ctx);
+// These take the formula they define, so that a chain of definitions, each made from a
+// normalised copy of the one before, holds one copy at a time instead of all of them.
+HeadResult printHeadFormula(PrinterState& state, Formula f, const RuleContext& ctx);
 HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleContext& ctx);
-void printEquivalence(PrinterState& state, const Formula& lhs, const Formula& rhs, bool fwd,
-                      bool bwd, const RuleContext& ctx);
+void printEquivalence(PrinterState& state, const Formula& lhs, Formula rhs, bool fwd, bool bwd,
+                      const RuleContext& ctx);
 
 // ---------------------------------------------------------------------------------------------
 // The compile-and-link script.

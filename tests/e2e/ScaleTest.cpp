@@ -62,6 +62,13 @@ const Shape kShapes[] = {
        repeat(o, 100000, "! X : ");
        o << "in_a(X).\n";
      }},
+    {"ConjunctionUnderTseitinAtom",
+     [](std::ostream& o) {
+       // Defined conjunct by conjunct, each step from a normalised copy of the rest.
+       o << "? p : in_a() & ~ ( ? q : ! X : in_v(X) => ( p(X) | ( ( in_b(X) | q(X) )";
+       repeat(o, 1500, " & ( in_b(X) | q(X) )");
+       o << " ) ) ).\n";
+     }},
     {"NestedLevels",
      [](std::ostream& o) {
        o << "? p : in_a() & ";
@@ -111,6 +118,7 @@ TEST(ScaleUnderAddressSpaceLimit, EndsWithAMessageOrTranslates) {
       {"MillionSentences", 100 * kMB, &outOfMemory}, {"MillionSentences", 250 * kMB, nullptr},
       {"MillionSentences", 700 * kMB, &done},        {"NestedBrackets", 40 * kMB, nullptr},
       {"NestedBrackets", 400 * kMB, &done},
+      {"ConjunctionUnderTseitinAtom", 100 * kMB, &done},
   };
   for (const Row& r : rows) {
     const Shape* shape = nullptr;
