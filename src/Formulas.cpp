@@ -527,17 +527,8 @@ Formula Atom(Var predicate, std::span<const Var> args) {
   return Formula(node);
 }
 
-namespace {
-// What kinds of quantifier a node's operand holds.
-std::uint16_t holdings(const Formula& f) {
-  return static_cast<std::uint16_t>(
-      (f.holdsQuantifier() ? detail::kHoldsQuantifier : 0) |
-      (f.holdsSecondOrderQuantifier() ? detail::kHoldsSecondOrderQuantifier : 0));
-}
-}  // namespace
-
 Formula Bool(BoolKind kind, Formula left, Formula right) {
-  auto holds = static_cast<std::uint16_t>(holdings(left) | holdings(right));
+  auto holds = static_cast<std::uint16_t>(left.holdings() | right.holdings());
   return Formula(
       new detail::BoolNode{{1, FormulaKind::Bool, static_cast<std::uint8_t>(kind), holds},
                            std::move(left),
@@ -545,14 +536,14 @@ Formula Bool(BoolKind kind, Formula left, Formula right) {
 }
 
 Formula Neg(Formula operand) {
-  std::uint16_t holds = holdings(operand);
+  std::uint16_t holds = operand.holdings();
   return Formula(new detail::NegNode{{1, FormulaKind::Neg, 0, holds}, std::move(operand)});
 }
 
 Formula Quant(QuantKind kind, Var var, Formula body) {
   // A nameless variable counts as second-order here, which only keeps passes from skipping.
   bool firstOrder = !var.name().empty() && isFirstOrderVar(var);
-  auto holds = static_cast<std::uint16_t>(holdings(body) | detail::kHoldsQuantifier |
+  auto holds = static_cast<std::uint16_t>(body.holdings() | detail::kHoldsQuantifier |
                                           (firstOrder ? 0 : detail::kHoldsSecondOrderQuantifier));
   return Formula(
       new detail::QuantNode{{1, FormulaKind::Quant, static_cast<std::uint8_t>(kind), holds},

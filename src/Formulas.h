@@ -152,12 +152,12 @@ class Formula {
     return kind() == FormulaKind::Quant && quantKind() == k;
   }
   bool isTrue() const noexcept { return kind() == FormulaKind::TrueF; }
-  // Whether some quantifier, or some quantifier over a predicate, stands in the formula.
-  bool holdsQuantifier() const noexcept { return holds(detail::kHoldsQuantifier); }
-  bool holdsSecondOrderQuantifier() const noexcept {
-    return holds(detail::kHoldsSecondOrderQuantifier);
-  }
   bool isFalse() const noexcept { return kind() == FormulaKind::FalseF; }
+  // Whether some quantifier, or some quantifier over a predicate, stands in the formula.
+  bool holdsQuantifier() const noexcept { return (holdings() & detail::kHoldsQuantifier) != 0; }
+  bool holdsSecondOrderQuantifier() const noexcept {
+    return (holdings() & detail::kHoldsSecondOrderQuantifier) != 0;
+  }
 
   // Structural equality (iterative, so chains of any depth compare).
   friend bool operator==(const Formula& a, const Formula& b);
@@ -168,9 +168,8 @@ class Formula {
 
  private:
   explicit Formula(const detail::Node* node) noexcept : node_(node) {}
-  bool holds(std::uint16_t what) const noexcept {
-    return kind() != FormulaKind::Atom && (node_->extra & what) != 0;
-  }
+  // The kHolds... bits of the node; an atom's header holds its arity instead, and no quantifier.
+  std::uint16_t holdings() const noexcept { return kind() == FormulaKind::Atom ? 0 : node_->extra; }
   const detail::Node* node_;
 
   friend Formula Atom(Var predicate, std::span<const Var> args);
@@ -444,15 +443,6 @@ R passOverQuantifier(const Formula& f, bool owned, Enter enter, Operand operand,
 }
 
 inline bool isBoolNode(const Formula& f) { return f.kind() == FormulaKind::Bool; }
-
-// Applies stage to a tree the caller gives up, and releases the tree as soon as the stage is done:
-// the nodes the result does not share are freed before the next stage runs, so that a pipeline
-// keeps one tree and the next alive instead of all of them.
-template <class Stage>
-auto consume(Formula&& tree, const Stage& stage) {
-  Formula input = std::move(tree);
-  return stage(input);
-}
 
 // Constructors, one per alternative, fields in their order.
 Formula Atom(Var predicate, std::span<const Var> args);

@@ -210,38 +210,16 @@ namespace {
 
 // Calls fn on the members of the chain of connective k at f, left to right: the operands that are
 // not themselves k nodes, found through k nodes nested on either side. A loop, so chains of any
-// length and nesting are walked without recursion.
+// length and nesting are walked without recursion. Each node of the chain that nothing else holds
+// is let go of as soon as fn is done with what hangs below it, so that printing a large theory
+// given up to the printer frees its tree while the output grows; a chain held elsewhere as well
+// stays whole.
 template <class Fn>
-void forEachChainMember(const Formula& f, BoolKind k, Fn&& fn) {
-  // Only a k node on the left has to wait on the list; the usual right-nested chain needs none.
-  std::vector<const Formula*> pending;
-  const Formula* g = &f;
-  for (;;) {
-    while (g->isBool(k)) {
-      const Formula& l = g->left();
-      if (l.isBool(k)) {
-        pending.push_back(&g->right());
-        g = &l;
-        continue;
-      }
-      fn(l);
-      g = &g->right();
-    }
-    fn(*g);
-    if (pending.empty()) return;
-    g = pending.back();
-    pending.pop_back();
-  }
-}
-
-// The same for a chain the caller gives up: each node of it that nothing else holds is let go of as
-// soon as fn is done with what hangs below it, so that printing a large theory frees its tree while
-// the output grows.
-template <class Fn>
-void forEachChainMemberReleasing(Formula f, BoolKind k, Fn&& fn) {
+void forEachChainMember(Formula f, BoolKind k, Fn&& fn) {
   auto below = [](const Formula& holder, const Formula& child) {
     return holder.isUnique() ? detail::takeHandle(child) : child;
   };
+  // Only a k node on the left has to wait on the list; the usual right-nested chain needs none.
   std::vector<Formula> pending;
   Formula g = std::move(f);
   for (;;) {
@@ -831,7 +809,7 @@ void printLevel(PrinterState& state, Formula f) {
 
 void printMatrix(PrinterState& state, Formula f) {
   checkStack();
-  forEachChainMemberReleasing(std::move(f), BoolKind::C, [&](const Formula& g) {
+  forEachChainMember(std::move(f), BoolKind::C, [&](const Formula& g) {
     if (g.isNeg() && g.operand().isQuant(QuantKind::E)) {
       const Formula& level = g.operand();
       if (isFirstOrderVar(level.var())) {
@@ -971,10 +949,6 @@ std::string runScriptText(std::string_view dir) {
   return text;
 }
 
-void writeFiles(const std::vector<MyFile>& files, const std::string& dir) {
-  for (const MyFile& file : files) writeTextFile(joinOutputPath(dir, file.name), file.content);
-}
-
 void writeRunScript(const std::string& dir) {
   writeTextFile(joinOutputPath(dir, "run.sh"), runScriptText(dir));
 }
@@ -985,8 +959,8 @@ void writeOutput(Formula theory, const std::string& dir) {
     printTopLevel(s, std::move(renamed));
     finishTransScript(s);
   });
-  // What writeFiles does with the records newest first, each written as its held parts and then
-  // its content, so that a large text is never copied into one buffer.
+  // The records newest first, each written as its held parts and then its content, so that a
+  // large text is never copied into one buffer.
   for (std::size_t i = state.files.size(); i-- > 0;) {
     std::vector<std::string_view> pieces;
     if (auto held = state.heldParts.find(i); held != state.heldParts.end()) {

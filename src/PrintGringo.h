@@ -181,8 +181,6 @@ void finishTransScript(PrinterState& state);
 // Writing the output directory.
 
 std::string runScriptText(std::string_view dir);
-// Writes each record at dir joined with its name, in list order.
-void writeFiles(const std::vector<MyFile>& files, const std::string& dir);
 void writeRunScript(const std::string& dir);
 // Builds every output file of a checked theory in memory, then writes them into dir. The tree is
 // taken by value and released before the files are written.
