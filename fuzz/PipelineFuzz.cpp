@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         printTopLevel(s, renamed);
         finishTransScript(s);
       });
-      std::size_t total = runScriptText("out").size();
+      std::size_t total = runScriptText("/work/out").size();
       for (const MyFile& f : filesNewestFirst(state)) total += f.content.size();
       if (total == 0) __builtin_trap();
     } catch (const Error&) {

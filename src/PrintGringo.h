@@ -180,8 +180,12 @@ void finishTransScript(PrinterState& state);
 // ---------------------------------------------------------------------------------------------
 // Writing the output directory.
 
-std::string runScriptText(std::string_view dir);
-void writeRunScript(const std::string& dir);
+// The run script for the output directory named absolutely.
+std::string runScriptText(std::string_view absoluteDir);
+// dir as it is when absolute, otherwise joined to the working directory.
+std::string absoluteOutputDir(const std::string& dir);
+// Writes run.sh into dir, naming it absoluteDir inside.
+void writeRunScript(const std::string& dir, std::string_view absoluteDir);
 // Builds every output file of a checked theory in memory, then writes them into dir. The tree is
 // taken by value and released before the files are written.
 void writeOutput(Formula theory, const std::string& dir);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,19 @@ void writeTextFile(const std::string& path, std::span<const std::string_view> pi
     for (const std::string& e : encoded) writeAll(fd, e, path);
   }
   if (::close(fd) != 0) throw Error::fromErrno(path, "hClose", errno);
+}
+
+std::string currentDirectory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    int err = errno;
+    if (err != ERANGE) {
+      throw Error::io(std::nullopt, "getCurrentDirectory", ioErrorKind(err),
+                      std::string(std::strerror(err)));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
 }
 
 void writeStandardOutput(std::string_view text) {

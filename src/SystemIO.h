@@ -35,6 +35,10 @@ void writeTextFile(const std::string& path, std::string_view text);
 // The same for a text given as consecutive pieces, each a whole number of characters.
 void writeTextFile(const std::string& path, std::span<const std::string_view> pieces);
 
+// The working directory as the system gives it; a failure is reported with the operation
+// "getCurrentDirectory".
+std::string currentDirectory();
+
 // Writes text, converted to the locale's encoding, to standard output and flushes it.
 void writeStandardOutput(std::string_view text);
 

@@ -13,6 +13,7 @@
 //   modes     lines "path octal-mode" that files under that folder must have
 //   locale    the locale the run has in LC_ALL (default C.UTF-8)
 // The run has LC_ALL=C.UTF-8 unless locale says otherwise, umask 022, the working folder as current directory and no input.
+// The working folder's path differs from run to run: in output files it reads @WORKDIR@.
 // With QUORBEL_REGENERATE=1 in the environment the expectations are written from the actual
 // run instead of compared; read the diff before committing them.
 
@@ -119,6 +120,14 @@ TEST_P(Golden, MatchesExpectation) {
   std::vector<std::string> ignoreLines = lines(optional("ignore", ""));
   std::set<std::string> ignore(ignoreLines.begin(), ignoreLines.end());
   auto actualTree = tree(outDir, ignore);
+  for (auto& [rel, content] : actualTree) {
+    const std::string workPath = work.string();
+    for (std::size_t at = content.find(workPath); at != std::string::npos;
+         at = content.find(workPath, at)) {
+      content.replace(at, workPath.size(), "@WORKDIR@");
+      at += std::string_view("@WORKDIR@").size();
+    }
+  }
 
   if (getenv("QUORBEL_REGENERATE") != nullptr) {
     auto put = [&](const char* name, const std::string& content, const std::string& fallback) {
@@ -132,9 +141,16 @@ TEST_P(Golden, MatchesExpectation) {
     put("stderr", o.err, "");
     put("status", std::to_string(o.status) + "\n", "0\n");
     fs::remove_all(caseDir / "out");
-    if (!actualTree.empty()) {
-      fs::copy(outDir, caseDir / "out", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-      for (const std::string& rel : ignore) fs::remove_all(caseDir / "out" / rel);
+    // From the compared texts, so that the placeholder is written; links are copied as links.
+    for (const auto& [rel, content] : actualTree) {
+      fs::path target = caseDir / "out" / rel;
+      fs::create_directories(target.parent_path());
+      if (rel.ends_with('/')) continue;
+      if (fs::is_symlink(outDir / rel)) {
+        fs::copy_symlink(outDir / rel, target);
+      } else {
+        writeFile(target, content);
+      }
     }
   } else {
     EXPECT_EQ(o.out, optional("stdout", "")) << "standard output";

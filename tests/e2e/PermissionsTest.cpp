@@ -1,5 +1,5 @@
-// Failures that file permissions cause. Root passes every permission check, so when the tests run
-// as root the binary is run as the unprivileged user nobody instead.
+// Failures that file permissions and the file system cause. Root passes every permission check, so
+// when the tests run as root the binary is run as the unprivileged user nobody instead.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -62,6 +62,20 @@ TEST_F(Permissions, UnreadableSpecificationIsReported) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "quorbel: spec: openFile: permission denied (Permission denied)\n");
+  EXPECT_TRUE(fs::is_empty(work / "out"));
+}
+
+TEST_F(Permissions, RemovedWorkingDirectoryStopsARelativeOutputDirectoryBeforeAnyFile) {
+  // run.sh names the output directory absolutely, so a relative one needs the working directory.
+  fs::create_directory(work / "gone");
+  fs::permissions(work / "gone", fs::perms::all);
+  Outcome o =
+      runCommand(work, capture,
+                 with({"/bin/bash", "-c", "cd gone && rmdir ../gone && exec \"$0\" \"$1\" ../out",
+                       QUORBEL_BINARY, (work / "spec").string()}));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "quorbel: getCurrentDirectory: does not exist (No such file or directory)\n");
   EXPECT_TRUE(fs::is_empty(work / "out"));
 }
 

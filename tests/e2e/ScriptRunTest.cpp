@@ -106,8 +106,6 @@ class GeneratedScripts : public testing::Test {
         Quant(QuantKind::A, Var("X"), Bool(BoolKind::D, Neg(at("in_v", "X")), at("p", "X")));
     Formula nested = Neg(Quant(QuantKind::E, Var("q"), at("q", "in_v")));
     writeOutput(Quant(QuantKind::E, Var("p"), Bool(BoolKind::C, top, nested)), outDir.string());
-    // As a user would: run.sh calls ./trans.sh, which needs its execute bit.
-    fs::permissions(outDir / "trans.sh", fs::perms::owner_exec, fs::perm_options::add);
   }
 
   void TearDown() override {
@@ -165,21 +163,20 @@ TEST_F(GeneratedScripts, RunInTheirTemporaryDirectoryWithEveryPathAsOneWord) {
   EXPECT_EQ(std::vector<std::string>(link.begin() + 5, link.end()),
             (std::vector<std::string>{"-u", "p", "p_pt", "-l", "p", "p_ct"}));
 
-  // The temporary directory is gone; only trans.sh's empty file stays in TMPDIR. Nothing else
-  // changed: not the caller's directory, not the output directory, not the files beside them.
+  // The temporary directory and trans.sh's empty file are gone. Nothing else changed: not the
+  // caller's directory, not the output directory, not the files beside them.
   EXPECT_FALSE(fs::exists(workDir));
-  std::string emptyName = fs::path(emptyFile).filename().string();
-  EXPECT_EQ(listing(base / "tmp dir"), (std::set<std::string>{emptyName}));
+  EXPECT_TRUE(fs::is_empty(base / "tmp dir"));
   EXPECT_TRUE(fs::is_empty(base / "caller"));
   EXPECT_EQ(listing(outDir), outputFiles);
   EXPECT_EQ(readFile(outDir / "0000.lp"), level0);
   std::set<std::string> everything = listing(base);
   std::erase_if(everything, [](const std::string& p) { return p.starts_with("log/"); });
-  EXPECT_EQ(everything, (std::set<std::string>{"out dir", "out dir/0000.lp", "out dir/0001.lp",
-                                               "out dir/trans.sh", "out dir/run.sh", "tmp dir",
-                                               "tmp dir/" + emptyName, "bin dir", "bin dir/gringo",
-                                               "bin dir/plinvar", "bin dir/the linker", "log",
-                                               "caller", "my instance.lp", "stdout"}));
+  EXPECT_EQ(everything,
+            (std::set<std::string>{"out dir", "out dir/0000.lp", "out dir/0001.lp",
+                                   "out dir/trans.sh", "out dir/run.sh", "tmp dir", "bin dir",
+                                   "bin dir/gringo", "bin dir/plinvar", "bin dir/the linker", "log",
+                                   "caller", "my instance.lp", "stdout"}));
 }
 
 TEST_F(GeneratedScripts, StopWhenNoTemporaryDirectoryCanBeMade) {
