@@ -1,7 +1,10 @@
 #include "PrintGringo.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "Error.h"
@@ -244,6 +247,10 @@ void forEachChainMember(Formula f, BoolKind k, Fn&& fn) {
 bool isConstant(const Formula& f) { return f.isTrue() || f.isFalse(); }
 
 bool isInputAtom(const Formula& f) { return f.isAtom() && isInputSymbol(f.predicate()); }
+
+bool isInputLiteral(const Formula& f) {
+  return isInputAtom(f) || (f.isNeg() && isInputAtom(f.operand()));
+}
 
 }  // namespace
 
@@ -494,7 +501,7 @@ void appendRuleEnd(std::string& out, const std::vector<Formula>& body) {
 
 // The rule whose head is the texts joined with " | " and whose body is the literals, written
 // straight into the current file.
-void appendRuleLine(PrinterState& state, std::initializer_list<std::string_view> head,
+void appendRuleLine(PrinterState& state, std::span<const std::string_view> head,
                     const std::vector<Formula>& body) {
   if (state.currentRecord == PrinterState::kNoRecord) return;
   std::string& out = contentForAppend(state, state.currentRecord, 4096);
@@ -670,7 +677,8 @@ void printRuleParts(PrinterState& state, const Formula& head, const RuleContext&
   std::string text;
   text.reserve(128);  // one allocation for nearly every head
   if (appendDisjunctiveHead(state, head, ctx, text)) return;
-  appendRuleLine(state, {text}, ctx.body);
+  std::string_view view = text;
+  appendRuleLine(state, {&view, 1}, ctx.body);
 }
 
 void printRule(PrinterState& state, const Formula& clause) {
@@ -694,11 +702,62 @@ HeadResult defineTseitinAtom(PrinterState& state, const Formula& f, const RuleCo
   });
 }
 
+namespace {
+
+// One head position of a defining rule: its text, or, when it would hold an input literal, the
+// complement of that literal, which the rule's body takes instead.
+struct HeadPosition {
+  // From any text that views as one; a temporary text lives as long as the call it is made in.
+  template <class Text>
+  HeadPosition(const Text& text, std::optional<Formula> moved = std::nullopt)
+      : text(std::string_view(text)), moved(std::move(moved)) {}
+  std::string_view text;
+  std::optional<Formula> moved;
+};
+
+// f when it is an input literal. Only such an operand is kept beside its text; anything else is
+// let go of once printed.
+std::optional<Formula> inputLiteral(const Formula& f) {
+  if (isInputLiteral(f)) return f;
+  return std::nullopt;
+}
+
+std::optional<Formula> complement(const std::optional<Formula>& literal) {
+  if (literal) return neg(*literal);
+  return std::nullopt;
+}
+
+// Input literals are fixed by the instance, so a defining rule never derives one: as in clause
+// splitting, each moves into the body as its complement, in head order, before the context's
+// body literals.
+void appendDefiningRule(PrinterState& state, std::initializer_list<HeadPosition> head,
+                        const std::vector<Formula>& body) {
+  std::array<std::string_view, 3> texts;
+  std::size_t count = 0;
+  std::vector<Formula> moved;
+  for (const HeadPosition& p : head) {
+    if (p.moved) {
+      moved.push_back(*p.moved);
+    } else {
+      texts.at(count++) = p.text;
+    }
+  }
+  std::span<const std::string_view> kept(texts.data(), count);
+  if (moved.empty()) {
+    appendRuleLine(state, kept, body);
+    return;
+  }
+  moved.insert(moved.end(), body.begin(), body.end());
+  appendRuleLine(state, kept, moved);
+}
+
+}  // namespace
+
 void printEquivalence(PrinterState& state, const Formula& lhs, Formula rhs, bool fwd, bool bwd,
                       const RuleContext& ctx) {
   checkStack();
-  auto append = [&](std::initializer_list<std::string_view> head) {
-    appendRuleLine(state, head, ctx.body);
+  auto append = [&](std::initializer_list<HeadPosition> head) {
+    appendDefiningRule(state, head, ctx.body);
   };
   // Lets go of a formula once what is made from it is made, before the definitions below it.
   auto drop = [](Formula) {};
@@ -717,22 +776,26 @@ void printEquivalence(PrinterState& state, const Formula& lhs, Formula rhs, bool
       }
       std::string lhsText = printHeadLiteral(lhs);
       if (fwd) {
+        std::optional<Formula> il = inputLiteral(l), ir = inputLiteral(r);
         std::string t1 = printHeadFormula(state, std::move(l), ctx).text;
         std::string t2 = printHeadFormula(state, std::move(r), ctx).text;
-        append({printHeadLiteral(neg(lhs)), t1, t2});
+        append({printHeadLiteral(neg(lhs)), {t1, complement(il)}, {t2, complement(ir)}});
         if (bwd) {
-          append({lhsText, NegatedText(t1)});
-          append({lhsText, NegatedText(t2)});
+          // The head literal here is the operand's negation, whose complement is the operand.
+          append({lhsText, {NegatedText(t1), il}});
+          append({lhsText, {NegatedText(t2), ir}});
         }
       } else {
         Formula nl = normalize(neg(l));
         drop(std::move(l));
+        std::optional<Formula> il = inputLiteral(nl);
         std::string u1 = printHeadFormula(state, std::move(nl), ctx).text;
         Formula nr = normalize(neg(r));
         drop(std::move(r));
+        std::optional<Formula> ir = inputLiteral(nr);
         std::string u2 = printHeadFormula(state, std::move(nr), ctx).text;
-        append({lhsText, u1});
-        append({lhsText, u2});
+        append({lhsText, {u1, complement(il)}});
+        append({lhsText, {u2, complement(ir)}});
       }
       return;
     }

@@ -445,7 +445,7 @@ TEST(RulePrinting, WritesClausesAsRules) {
 // Tseitin definitions.
 
 TEST(TseitinDefinitions, DefineConnectivesByLevel) {
-  Formula pX = at("p", {"X"}), qX = at("q", {"X"});
+  Formula pX = at("p", {"X"}), qX = at("q", {"X"}), fX = at("in_f", {"X"}), eX = at("in_e", {"X"});
   RuleContext ctx{vars({"X"}), {at("in_d", {"X"})}};
   struct Row {
     const char* name;
@@ -483,6 +483,30 @@ TEST(TseitinDefinitions, DefineConnectivesByLevel) {
        " - hv_tseitin_6(X) | q(X) :- in_d(X).\n"
        " - hv_tseitin_6(X) | r(X) :- in_d(X).\n"
        " - hv_tseitin_5(X) | p(X) | hv_tseitin_6(X) :- in_d(X).\n"},
+      // The instance fixes the input symbols, so a defining rule takes an input operand into its
+      // body as the complement of the head literal it would have been.
+      {"input operand", fX | pX, ctx, false, 1, "hv_tseitin_1(X)",
+       " - hv_tseitin_1(X) | p(X) :- not in_f(X) , in_d(X).\n"
+       "hv_tseitin_1(X) :- in_f(X) , in_d(X).\n"
+       "hv_tseitin_1(X) |  - p(X) :- in_d(X).\n"},
+      {"negated input operand", ~fX | pX, ctx, false, 1, "hv_tseitin_1(X)",
+       " - hv_tseitin_1(X) | p(X) :- in_f(X) , in_d(X).\n"
+       "hv_tseitin_1(X) :- not in_f(X) , in_d(X).\n"
+       "hv_tseitin_1(X) |  - p(X) :- in_d(X).\n"},
+      {"input operand through a conjunction", pX & fX, ctx, false, 1, "hv_tseitin_1(X)",
+       "hv_tseitin_1(X) |  - p(X) :- in_f(X) , in_d(X).\n"
+       " - hv_tseitin_1(X) |  p(X) :- in_d(X).\n"
+       " - hv_tseitin_1(X) :- not in_f(X) , in_d(X).\n"},
+      {"input operands, nested", fX | ~eX, ctx, true, 5, "hv_tseitin_5(X)",
+       " - hv_tseitin_5(X) :- not in_f(X) , in_e(X) , in_d(X).\n"},
+      {"input operand, nested backward", pX & fX, ctx, true, 5, "hv_tseitin_5(X)",
+       " - hv_tseitin_5(X) | p(X) :- in_d(X).\n"
+       " - hv_tseitin_5(X) :- not in_f(X) , in_d(X).\n"},
+      {"input operand, no body literals", at("in_a") | at("p"), RuleContext{}, false, 1,
+       "hv_tseitin_1()",
+       " - hv_tseitin_1() | p() :- not in_a().\n"
+       "hv_tseitin_1() :- in_a().\n"
+       "hv_tseitin_1() |  - p().\n"},
   };
   for (const Row& r : rows) {
     std::string head;
