@@ -120,12 +120,12 @@ TEST_P(Golden, MatchesExpectation) {
   std::vector<std::string> ignoreLines = lines(optional("ignore", ""));
   std::set<std::string> ignore(ignoreLines.begin(), ignoreLines.end());
   auto actualTree = tree(outDir, ignore);
+  const std::string workPath = work.string();
+  constexpr std::string_view kWorkPlaceholder = "@WORKDIR@";
   for (auto& [rel, content] : actualTree) {
-    const std::string workPath = work.string();
     for (std::size_t at = content.find(workPath); at != std::string::npos;
-         at = content.find(workPath, at)) {
-      content.replace(at, workPath.size(), "@WORKDIR@");
-      at += std::string_view("@WORKDIR@").size();
+         at = content.find(workPath, at + kWorkPlaceholder.size())) {
+      content.replace(at, workPath.size(), kWorkPlaceholder);
     }
   }
 
