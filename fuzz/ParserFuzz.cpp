@@ -1,5 +1,6 @@
 // The parser from raw bytes: it must never crash, and its fast parse (errors tracked only when a
-// parse fails) must give exactly what a parse with errors tracked from the start gives.
+// parse fails) must give exactly what a parse with errors tracked from the start gives, up to and
+// including the end of the input after the last sentence.
 
 #include <cstddef>
 #include <cstdint>

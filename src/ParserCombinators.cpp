@@ -397,6 +397,14 @@ Reply<const char*> Match::operator()(ParseState& s) const {
   return okReply(Outcome::ConsumedOk, s.bare(), text);
 }
 
+Reply<Unit> EndOfInput::operator()(ParseState& s) const {
+  char32_t c = s.peek();
+  if (c == Input::kEnd) return okReply(Outcome::EmptyOk, s.bare(), Unit{});
+  ErrorRef e = s.error(s.position(), {MessageKind::SysUnExpect, MessageText::charText(c)},
+                       {MessageKind::Expect, MessageText::plain("end of input")});
+  return errorReply<Unit>(Outcome::EmptyError, e);
+}
+
 namespace detail {
 void throwEmptyRepetition() {
   throw Error("ERROR: Internal error: a repeated parsing step succeeded without consuming input");

@@ -502,6 +502,13 @@ constexpr auto unexpected(MessageText u) {
   };
 }
 
+// end of input: empty-ok at the end of the input; anywhere else empty-error with the next
+// character as take gives it and [Expect "end of input"].
+struct EndOfInput {
+  Reply<Unit> operator()(ParseState& s) const;
+};
+inline constexpr EndOfInput endOfInput{};
+
 // ---------------------------------------------------------------------------------------------
 // Combinators
 

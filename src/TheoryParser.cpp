@@ -63,6 +63,12 @@ constexpr SentenceStep sentence{};
 constexpr auto theory =
     map(many(recheck(sentence)), [](std::vector<Formula> sentences) { return conj(sentences); });
 
+// theory, then end of input.
+struct TheoryToEndStep {
+  Reply<Formula> operator()(ParseState& s) const;
+};
+constexpr TheoryToEndStep theoryToEnd{};
+
 }  // namespace
 
 const OperatorTable<Formula>& operatorTable() {
@@ -101,9 +107,25 @@ Reply<Formula> FormulaStep::operator()(ParseState& s) const {
   return parser(s);
 }
 
-// specification = sequence(whiteSpace, theory).
+Reply<Formula> TheoryToEndStep::operator()(ParseState& s) const {
+  constexpr auto step = thenSkip(theory, endOfInput);
+  Reply<Formula> r = step(s);
+  if (s.tracking() || r.ok() || !r.consumed() || s.isExactFailure(r.error)) return r;
+  // Sentences were read, and end of input failed where the repetition stopped. Its error merges
+  // with that of the last attempt to begin a sentence; both lie here and look only at the next
+  // token. Run again from here with errors tracked, the repetition stops at once with that same
+  // error, so the whole error is found without reading the sentences again.
+  s.setTracking(true);
+  r = step(s);
+  s.setTracking(false);
+  r.outcome = Outcome::ConsumedError;
+  s.recordExactFailure(r.error);
+  return r;
+}
+
+// specification = sequence(whiteSpace, sequence(theory, end of input)).
 Reply<Formula> SpecificationStep::operator()(ParseState& s) const {
-  return then(whiteSpace, theory)(s);
+  return then(whiteSpace, theoryToEnd)(s);
 }
 
 ParseResult<Formula> parseSpecification(Input& input) { return runParser(specification, input); }

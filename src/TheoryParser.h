@@ -20,7 +20,8 @@ struct FormulaStep {
 inline constexpr FormulaStep formula{};
 
 // The whole file: white space, then the sentences, each a formula and a full stop, as their
-// conjunction. Reading stops silently where no sentence begins.
+// conjunction, then the end of the input: after the last sentence only white space and comments
+// may follow.
 struct SpecificationStep {
   Reply<Formula> operator()(ParseState& s) const;
 };

@@ -96,10 +96,6 @@ TEST(Grammar, GivesTheWorkedResults) {
       {"~ ~ p().", Neg(Neg(p))},
       {"! X : p(X) & q(X).", A("X", C(at("p", {"X"}), at("q", {"X"})))},
       {"? P : ! X : P(X) | ~ P(X).", E("P", A("X", D(at("P", {"X"}), Neg(at("P", {"X"})))))},
-      {"p(). 42 q().", p},
-      {"p(). true. q().", p},
-      {"false. p().", TrueF()},
-      {"p(). ~~q().", p},
   });
 }
 
@@ -148,7 +144,7 @@ TEST(Grammar, ReadsTokensAsTheTokenLayerDefines) {
       {"( p() & q() ).", C(p, q)},
       {"p(True, falsehood, true_1).", at("p", {"True", "falsehood", "true_1"})},
       {"p(). // no line feed at the end", p},
-      {"p(). */", p},
+      {"p(). /* c */\n\n", p},
       {"p()\xC2\xA0&\xC2\xA0q().", C(p, q)},
       {"p(X,\r\n Y).\r\nq().\r\n", C(at("p", {"X", "Y"}), q)},
       {"Zo\xC3\xA9(x\xCC\x81).", at("Zo\xC3\xA9", {"x\xCC\x81"})},
@@ -158,14 +154,55 @@ TEST(Grammar, ReadsTokensAsTheTokenLayerDefines) {
   }
 }
 
-TEST(Grammar, IgnoresWhateverFollowsTheLastSentence) {
-  // Nothing can begin a sentence here, so the whole rest is ignored without a message.
-  for (const char* text : {"1p().", "_p().", "true.", "false.", "~~p().", "& p().", ". p().",
-                           "\xEF\xBB\xBFp().", "*/ p().", ") p().", "~& p()."}) {
-    Outcome o = readBoth(text);
-    ASSERT_TRUE(o.theory) << text;
-    EXPECT_EQ(*o.theory, TrueF()) << text;
+TEST(Grammar, RejectsWhateverFollowsTheLastSentence) {
+  // After the last sentence only white space and comments may stand. Where no further sentence
+  // begins, the failed attempt to begin one and the end of input are reported together, unless
+  // that attempt read on to a later place.
+  const std::string sentenceOrEnd =
+      "expecting \"?\", \"!\", \"~\", \"(\", identifier or end of input";
+  struct Row {
+    const char* text;
+    std::string report;
+  } rows[] = {
+      {"in_p(in_a). 42 garbage", "(line 1, column 13):\nunexpected \"4\"\n" + sentenceOrEnd},
+      {"? p : ! X : in_d(X) => p(X).\n% each marked vertex\n! X : in_d(X) => ~ p(X).\n",
+       "(line 2, column 1):\nunexpected \"%\"\n" + sentenceOrEnd},
+      {"in_p(in_a)..", "(line 1, column 12):\nunexpected \".\"\n" + sentenceOrEnd},
+      {"\xEF\xBB\xBFin_p().", "(line 1, column 1):\nunexpected \"\\65279\"\n" + sentenceOrEnd},
+      {"in_p(). */", "(line 1, column 9):\nunexpected \"*\"\n" + sentenceOrEnd},
+      {"in_p(). ~~in_q().", "(line 1, column 11):\nunexpected '~'\nexpecting end of \"~\""},
+      {"in_p(). true. in_q().",
+       "(line 1, column 13):\nunexpected reserved word \"true\"\nexpecting letter or digit"},
+      {"false. p().",
+       "(line 1, column 6):\nunexpected reserved word \"false\"\nexpecting letter or digit"},
+      {"1p().", "(line 1, column 1):\nunexpected \"1\"\n" + sentenceOrEnd},
+      {"p(). _p().", "(line 1, column 6):\nunexpected \"_\"\n" + sentenceOrEnd},
+      {"/* c */ & p().", "(line 1, column 9):\nunexpected \"&\"\n" + sentenceOrEnd},
+      {"p().\n\t) p().", "(line 2, column 9):\nunexpected \")\"\n" + sentenceOrEnd},
+      {"p(). /x", "(line 1, column 6):\nunexpected \"/\"\n" + sentenceOrEnd},
+      {"p(). \"", "(line 1, column 6):\nunexpected \"\\\"\"\n" + sentenceOrEnd},
+      {"p(). \xE2\x88\x80 X : p(X).",
+       "(line 1, column 6):\nunexpected \"\\8704\"\n" + sentenceOrEnd},
+      {"~& p().", "(line 1, column 3):\nunexpected '&'\nexpecting end of \"~\""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(readBoth(r.text).report, r.report) << r.text;
   }
+}
+
+TEST(Grammar, FindsTheErrorOfStrayTextWithoutReadingTheSentencesAgain) {
+  // The fast parse has the exact error itself, so a failure after the last sentence costs no
+  // second reading of the file, nor the depth that a second reading with errors tracked would
+  // allow.
+  StringSource source("p(). ( q() ).\n~ r(). 42");
+  Input input(source, Encoding::utf8(), "spec");
+  ParseState state(input, false);
+  Reply<Formula> reply = specification(state);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_TRUE(state.isExactFailure(reply.error));
+  EXPECT_EQ(renderParseError(state.errorValue(reply.error)),
+            "(line 2, column 8):\nunexpected \"4\"\n"
+            "expecting \"?\", \"!\", \"~\", \"(\", identifier or end of input");
 }
 
 TEST(Grammar, CountsColumnsOfCarriageReturnsAndTabs) {
@@ -185,11 +222,10 @@ TEST(Grammar, ReportsTheWholeChainOfExpectations) {
 
 TEST(Grammar, DecodesOnlyWhatItLooksAt) {
   const std::string invalid = "spec: hGetContents: invalid argument (invalid byte sequence)";
-  // Beyond the point where reading stops nothing is decoded.
-  for (const char* text :
-       {"p(). 42 \xFF", "p(). ~~\xFF", "p(). q(X, Y). true \xFF", "p(). & \xFF\xFE"}) {
-    Outcome o = readBoth(text);
-    ASSERT_TRUE(o.theory) << text;
+  // Beyond the character where reading stops nothing is decoded: it is the syntax error.
+  for (const char* text : {"p(). 42 \xFF", "p(). ~~\xFF", "p(). q(X, Y). true \xFF",
+                           "p(). & \xFF\xFE", "in_p(). 42 \xFF\xFE in_q()."}) {
+    EXPECT_TRUE(readBoth(text).report) << text;
   }
   // Before it, the undecodable character ends the run.
   for (const char* text : {"p(\xFF).", "p() & \xFF", "p(). \xFF", "\xFF", "p(). /\xFF",
@@ -401,20 +437,32 @@ class TempFile {
   std::string path_;
 };
 
-TEST(ParseTheoryFile, ReadsTheFileLazily) {
-  TempFile stopsEarly("p(X). q(). 42 \xFF\xFE\xFD");
-  EXPECT_EQ(parseTheoryFile(stopsEarly.path()), C(at("p", {"X"}), at("q")));
-  // A large file read in chunks, with an undecodable byte far beyond where reading stops.
-  TempFile large(repeat("p(X) & q(X). ", 100'000) + "} " + std::string(1 << 20, '\xFF'));
-  Formula theory = parseTheoryFile(large.path());
-  EXPECT_TRUE(theory.isBool(BoolKind::C));
-  TempFile bad("p(X). q(\xFF).");
+// The report on standard output and the failure of a file that does not parse.
+std::pair<std::string, std::string> parseFailure(const std::string& path) {
+  testing::internal::CaptureStdout();
+  std::string failure = "no failure";
   try {
-    parseTheoryFile(bad.path());
-    ADD_FAILURE() << "no failure";
+    parseTheoryFile(path);
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), bad.path() + ": hGetContents: invalid argument (invalid byte sequence)");
+    failure = e.message();
   }
+  return {testing::internal::GetCapturedStdout(), failure};
+}
+
+TEST(ParseTheoryFile, ReadsTheFileLazily) {
+  TempFile parses("p(X). q(). // end\n");
+  EXPECT_EQ(parseTheoryFile(parses.path()), C(at("p", {"X"}), at("q")));
+  const std::string stray =
+      "unexpected \"}\"\nexpecting \"?\", \"!\", \"~\", \"(\", identifier or end of input\n";
+  // A large file read in chunks, with undecodable bytes beyond the stray character.
+  TempFile large(repeat("p(X) & q(X). ", 100'000) + "} " + std::string(1 << 20, '\xFF'));
+  EXPECT_EQ(parseFailure(large.path()),
+            std::make_pair("(line 1, column 1300001):\n" + stray,
+                           std::string("user error (parse error)")));
+  TempFile bad("p(X). q(\xFF).");
+  EXPECT_EQ(parseFailure(bad.path()),
+            std::make_pair(std::string(),
+                           bad.path() + ": hGetContents: invalid argument (invalid byte sequence)"));
 }
 
 }  // namespace
