@@ -1,6 +1,7 @@
 // Runs the built quorbel binary on every case under tests/cases and compares what it did with
 // what the case expects. A case is a folder holding some of:
-//   spec      the specification, copied to spec in a fresh working folder
+//   spec      the specification, copied to spec in a fresh working folder (a link, such as one
+//             to a bundled example, is followed)
 //   setup/    copied into the working folder first (pre-existing output files, links, ...);
 //             its files get mode 755 when executable, 644 otherwise
 //   args      the arguments, one per line (default: "spec" and "out"); an empty file: none
